@@ -1,0 +1,6 @@
+#include "Version.h"
+
+QString Version::toString()
+{
+    return QStringLiteral(TESSALY_VERSION);
+}

@@ -1,0 +1,372 @@
+#include "SurfelCollection.h"
+
+#include "BaseSurfel.h"
+#include "ElSurfel.h"
+#include "StatusBar.h"
+#include "Surfel1.h"
+
+namespace
+{
+
+SurfelCollection::SurfelReplacedCallback surfelReplacedCallback = nullptr;
+
+const QRgb opaqueGrey = SurfelCore::defaultColor;
+
+bool covers(int descriptor, int request)
+{
+    return (request & ~descriptor) == 0;
+}
+
+} // namespace
+
+const MyGeomkit::textureCoordinate SurfelCollection::defaultTextureCoordinate = {0.0f, 0.0f};
+
+void SurfelCollection::setSurfelReplacedCallback(SurfelReplacedCallback callback)
+{
+    surfelReplacedCallback = callback;
+}
+
+SurfelCollection::SurfelCollection() : descriptor(BaseSurfel::PROPERTY_DESCRIPTOR)
+{
+}
+
+SurfelCollection::~SurfelCollection()
+{
+    clear(false);
+}
+
+SurfelCollection* SurfelCollection::copy() const
+{
+    SurfelCollection* result = new SurfelCollection();
+    result->descriptor = descriptor;
+    for (SurfelInterface* surfel = first; surfel != nullptr; surfel = surfel->nextSurfel)
+    {
+        result->append(surfel->copy());
+    }
+    return result;
+}
+
+void SurfelCollection::copy(const SurfelCollection* source, bool emitSignal)
+{
+    if (source == this)
+    {
+        announce(emitSignal);
+        return;
+    }
+    clear(false);
+    descriptor = source->descriptor;
+    for (SurfelInterface* surfel = source->first; surfel != nullptr; surfel = surfel->nextSurfel)
+    {
+        append(surfel->copy());
+    }
+    announce(emitSignal);
+}
+
+void SurfelCollection::clear(bool emitSignal)
+{
+    SurfelInterface* surfel = first;
+    while (surfel != nullptr)
+    {
+        SurfelInterface* next = surfel->nextSurfel;
+        surfel->destroy();
+        surfel = next;
+    }
+    first = last = current = nullptr;
+    count = 0;
+    announce(emitSignal);
+}
+
+SurfelInterface* SurfelCollection::createDefaultSurfel() const
+{
+    const Vector3D origin(0.0f, 0.0f, 0.0f);
+    const Vector3D up(0.0f, 0.0f, 1.0f);
+    if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)
+    {
+        return ElSurfel::create(origin, up, Vector3D(1.0f, 0.0f, 0.0f), Vector3D(0.0f, 1.0f, 0.0f),
+                                opaqueGrey, 0);
+    }
+    if (descriptor == Surfel1::PROPERTY_DESCRIPTOR)
+    {
+        return Surfel1::create(
+            origin, up, 1.0f, opaqueGrey, opaqueGrey, 0, SurfelCore::defaultAmbientCoefficient,
+            SurfelCore::defaultDiffuseCoefficient, SurfelCore::defaultSpecularCoefficient,
+            SurfelCore::defaultShininess, Surfel1::defaultTextureCoordinate);
+    }
+    return BaseSurfel::create(origin, up, 1.0f, opaqueGrey, opaqueGrey, 0);
+}
+
+void SurfelCollection::append(SurfelInterface* surfel)
+{
+    surfel->previousSurfel = last;
+    surfel->nextSurfel = nullptr;
+    surfel->collection = this;
+    if (last != nullptr)
+    {
+        last->nextSurfel = surfel;
+    }
+    else
+    {
+        first = surfel;
+    }
+    last = surfel;
+    current = surfel;
+    ++count;
+}
+
+void SurfelCollection::unlink(SurfelInterface* surfel)
+{
+    SurfelInterface* previous = surfel->previousSurfel;
+    SurfelInterface* next = surfel->nextSurfel;
+    if (previous != nullptr)
+    {
+        previous->nextSurfel = next;
+    }
+    else
+    {
+        first = next;
+    }
+    if (next != nullptr)
+    {
+        next->previousSurfel = previous;
+    }
+    else
+    {
+        last = previous;
+    }
+    // The cursor stays at the place of the removal: on the following surfel, or on the new
+    // last one when the last was removed.
+    current = next != nullptr ? next : previous;
+    --count;
+    surfel->destroy();
+}
+
+void SurfelCollection::announce(bool emitSignal)
+{
+    if (emitSignal)
+    {
+        emit surfelCollectionChanged();
+    }
+}
+
+SurfelInterface* SurfelCollection::addSurfel(bool emitSignal)
+{
+    SurfelInterface* surfel = createDefaultSurfel();
+    append(surfel);
+    announce(emitSignal);
+    return surfel;
+}
+
+SurfelInterface* SurfelCollection::addSurfel(const SurfelInterface* source, bool emitSignal)
+{
+    SurfelInterface* surfel = createDefaultSurfel();
+    surfel->copy(source);
+    append(surfel);
+    announce(emitSignal);
+    return surfel;
+}
+
+SurfelInterface*
+SurfelCollection::addSurfel(Vector3D position, Vector3D normal, Vector3D tangentAxisU,
+                            Vector3D tangentAxisV, float radius, unsigned int diffuseColor,
+                            unsigned int specularColor, int flags, float ambientCoefficient,
+                            float diffuseCoefficient, float specularCoefficient, float shininess,
+                            MyGeomkit::textureCoordinate textureCoordinate, bool emitSignal)
+{
+    SurfelInterface* surfel;
+    if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)
+    {
+        surfel =
+            ElSurfel::create(position, normal, tangentAxisU, tangentAxisV, diffuseColor, flags);
+    }
+    else if (descriptor == Surfel1::PROPERTY_DESCRIPTOR)
+    {
+        surfel = Surfel1::create(position, normal, radius, diffuseColor, specularColor, flags,
+                                 ambientCoefficient, diffuseCoefficient, specularCoefficient,
+                                 shininess, textureCoordinate);
+    }
+    else
+    {
+        surfel = BaseSurfel::create(position, normal, radius, diffuseColor, specularColor, flags);
+    }
+    append(surfel);
+    announce(emitSignal);
+    return surfel;
+}
+
+void SurfelCollection::addSurfels(const QVector<SurfelInterface*>* surfels, bool emitSignal)
+{
+    if (surfels != nullptr)
+    {
+        for (const SurfelInterface* surfel : *surfels)
+        {
+            addSurfel(surfel, false);
+        }
+    }
+    announce(emitSignal);
+}
+
+bool SurfelCollection::removeSurfel(SurfelInterface* surfel, bool emitSignal)
+{
+    if (surfel == nullptr || surfel->collection != this)
+    {
+        return false;
+    }
+    unlink(surfel);
+    announce(emitSignal);
+    return true;
+}
+
+void SurfelCollection::removeCurrentSurfel()
+{
+    if (current != nullptr)
+    {
+        unlink(current);
+    }
+}
+
+void SurfelCollection::removeSurfels(const QList<SurfelInterface*>* surfels, bool emitSignal)
+{
+    if (surfels != nullptr)
+    {
+        for (SurfelInterface* surfel : *surfels)
+        {
+            removeSurfel(surfel, false);
+        }
+    }
+    announce(emitSignal);
+}
+
+void SurfelCollection::removeSurfels(const QVector<SurfelInterface*>& surfels, int count,
+                                     bool emitSignal)
+{
+    const int n = count < surfels.size() ? count : static_cast<int>(surfels.size());
+    for (int i = 0; i < n; ++i)
+    {
+        removeSurfel(surfels[i], false);
+    }
+    announce(emitSignal);
+}
+
+void SurfelCollection::merge(SurfelCollection* other, bool emitSignal)
+{
+    if (other == nullptr || other == this || other->first == nullptr)
+    {
+        announce(emitSignal);
+        return;
+    }
+    if (other->descriptor != descriptor)
+    {
+        other->setPropertyDescriptor(descriptor);
+    }
+    for (SurfelInterface* surfel = other->first; surfel != nullptr; surfel = surfel->nextSurfel)
+    {
+        surfel->collection = this;
+    }
+    other->first->previousSurfel = last;
+    if (last != nullptr)
+    {
+        last->nextSurfel = other->first;
+    }
+    else
+    {
+        first = other->first;
+    }
+    last = other->last;
+    current = last;
+    count += other->count;
+    other->first = other->last = other->current = nullptr;
+    other->count = 0;
+    announce(emitSignal);
+}
+
+SurfelInterface* SurfelCollection::getFirstSurfel()
+{
+    current = first;
+    return current;
+}
+
+SurfelInterface* SurfelCollection::getNextSurfel()
+{
+    if (current == nullptr || current->nextSurfel == nullptr)
+    {
+        return nullptr;
+    }
+    current = current->nextSurfel;
+    return current;
+}
+
+bool SurfelCollection::contains(const SurfelInterface* surfel)
+{
+    if (surfel == nullptr || surfel->collection != this)
+    {
+        return false;
+    }
+    current = const_cast<SurfelInterface*>(surfel);
+    return true;
+}
+
+void SurfelCollection::setPropertyDescriptor(int requested)
+{
+    struct Candidate
+    {
+        int descriptor;
+        int cost;
+    };
+    // Checked in this order; a later class wins only when it is cheaper than the choice so far.
+    const Candidate candidates[] = {{BaseSurfel::PROPERTY_DESCRIPTOR, 64},
+                                    {Surfel1::PROPERTY_DESCRIPTOR, 92},
+                                    {ElSurfel::PROPERTY_DESCRIPTOR, 88}};
+    int bestCost = 1000000;
+    int chosen = 0;
+    bool found = false;
+    for (const Candidate& candidate : candidates)
+    {
+        if (covers(candidate.descriptor, requested) && bestCost > candidate.cost)
+        {
+            bestCost = candidate.cost;
+            chosen = candidate.descriptor;
+            found = true;
+        }
+    }
+    if (!found || chosen == descriptor)
+    {
+        return;
+    }
+
+    StatusBar::getInstance()->showMessage(QStringLiteral("Converting surfel properties..."), -1);
+    descriptor = chosen;
+    const unsigned int n = count;
+    for (unsigned int i = 0; i < n; ++i)
+    {
+        SurfelInterface* old = first;
+        SurfelInterface* replacement;
+        if (chosen == ElSurfel::PROPERTY_DESCRIPTOR)
+        {
+            replacement =
+                ElSurfel::create(old->getPosition(), old->getNormal(), old->getTangentAxisU(),
+                                 old->getTangentAxisV(), old->getDiffuseColor(), old->getFlags());
+        }
+        else if (chosen == Surfel1::PROPERTY_DESCRIPTOR)
+        {
+            replacement = Surfel1::create(
+                old->getPosition(), old->getNormal(), old->getRadius(), old->getDiffuseColor(),
+                old->getSpecularColor(), old->getFlags(), old->getAmbientCoefficient(),
+                old->getDiffuseCoefficient(), old->getSpecularCoefficient(), old->getShininess(),
+                Surfel1::defaultTextureCoordinate);
+        }
+        else
+        {
+            replacement = BaseSurfel::create(old->getPosition(), old->getNormal(), old->getRadius(),
+                                             old->getDiffuseColor(), old->getSpecularColor(),
+                                             old->getFlags());
+        }
+        if (surfelReplacedCallback != nullptr)
+        {
+            surfelReplacedCallback(old, replacement);
+        }
+        unlink(old);
+        append(replacement);
+    }
+    emit surfelTypeChanged(descriptor);
+    StatusBar::getInstance()->showMessage(QStringLiteral("Surfel properties converted."), 5000);
+}

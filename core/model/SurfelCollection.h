@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QVector>
+
+#include "MyGeomkit.h"
+#include "SurfelInterface.h"
+#include "Vector3D.h"
+#include "tessalycore_export.h"
+
+// The surfels of one object, all of one class, in an intrusive doubly linked list with a single
+// cursor shared by all users. The collection is the only place where surfels are created and
+// freed.
+class TESSALYCORE_EXPORT SurfelCollection : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const MyGeomkit::textureCoordinate defaultTextureCoordinate;
+
+    // Told about every surfel that a conversion replaces, so that references to it (markers)
+    // can follow the new surfel. Null for none.
+    typedef void (*SurfelReplacedCallback)(SurfelInterface* oldSurfel, SurfelInterface* newSurfel);
+    static void setSurfelReplacedCallback(SurfelReplacedCallback callback);
+
+    SurfelCollection();
+    ~SurfelCollection() override;
+
+    // A new collection with copies of all surfels and the same descriptor; the caller owns it.
+    SurfelCollection* copy() const;
+    void copy(const SurfelCollection* source, bool emitSignal);
+    void clear(bool emitSignal);
+
+    SurfelInterface* addSurfel(bool emitSignal);
+    SurfelInterface* addSurfel(const SurfelInterface* source, bool emitSignal);
+    SurfelInterface* addSurfel(Vector3D position, Vector3D normal, Vector3D tangentAxisU,
+                               Vector3D tangentAxisV, float radius, unsigned int diffuseColor,
+                               unsigned int specularColor, int flags, float ambientCoefficient,
+                               float diffuseCoefficient, float specularCoefficient, float shininess,
+                               MyGeomkit::textureCoordinate textureCoordinate, bool emitSignal);
+    void addSurfels(const QVector<SurfelInterface*>* surfels, bool emitSignal);
+
+    // False, and nothing changes, when the surfel is not one of this collection's.
+    bool removeSurfel(SurfelInterface* surfel, bool emitSignal);
+    void removeCurrentSurfel();
+    void removeSurfels(const QList<SurfelInterface*>* surfels, bool emitSignal);
+    void removeSurfels(const QVector<SurfelInterface*>& surfels, int count, bool emitSignal);
+
+    // Moves all surfels of other to the end of this list; other is left empty. Surfels of
+    // another class are converted to this collection's class first.
+    void merge(SurfelCollection* other, bool emitSignal);
+
+    SurfelInterface* getFirstSurfel();
+    SurfelInterface* getNextSurfel();
+    SurfelInterface* getCurrentSurfel() const { return current; }
+    bool contains(const SurfelInterface* surfel);
+    unsigned int getNofSurfels() const { return count; }
+    SurfelInterface::PropertyDescriptor getPropertyDescriptor() const { return descriptor; }
+    // Converts every surfel to the cheapest class that covers the requested properties.
+    void setPropertyDescriptor(int requested);
+
+signals:
+    void surfelCollectionChanged();
+    void surfelTypeChanged(const SurfelInterface::PropertyDescriptor descriptor);
+
+private:
+    SurfelInterface* createDefaultSurfel() const;
+    void append(SurfelInterface* surfel);
+    // Unlinks and frees the surfel and puts the cursor where it was.
+    void unlink(SurfelInterface* surfel);
+    void announce(bool emitSignal);
+
+    SurfelInterface::PropertyDescriptor descriptor;
+    SurfelInterface* first = nullptr;
+    SurfelInterface* last = nullptr;
+    SurfelInterface* current = nullptr;
+    unsigned int count = 0;
+};
