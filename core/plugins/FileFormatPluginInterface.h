@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include "tessalycore_export.h"
+
+class QWidget;
+
+// A file format: reads files into the scene and writes the scene.
+class TESSALYCORE_EXPORT FileFormatPluginInterface
+{
+public:
+    // header: the first 64 bytes of a file.
+    virtual bool isReadable(const char* header) = 0;
+    // add false replaces the scene; add true adds the file's objects to it.
+    virtual bool readFromFile(QString fileName, bool add) = 0;
+    virtual bool writeToFile(QString fileName, bool activeObjectOnly) = 0;
+    // The file-dialog filter, also the key the format is registered under.
+    virtual QString getFileFilter() = 0;
+    // Without the dot.
+    virtual QString getFileSuffix() = 0;
+    virtual void customize(QWidget* parent) = 0;
+
+    virtual ~FileFormatPluginInterface() = default;
+};
