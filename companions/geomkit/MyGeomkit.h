@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 #include "Vector3D.h"
 
 // Plain value types shared by the whole program.
@@ -41,3 +43,7 @@ struct splat
 };
 
 } // namespace MyGeomkit
+
+Q_DECLARE_METATYPE(MyGeomkit::viewFrustum)
+Q_DECLARE_METATYPE(MyGeomkit::cameraPosition)
+Q_DECLARE_METATYPE(MyGeomkit::textureCoordinate)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 #include "geomkit_export.h"
 
 // A point or direction in 3D, single precision; the components are read and written directly.
@@ -48,3 +50,5 @@ public:
     static Vector3D cartesianToPolar(const Vector3D& v);
     static Vector3D polarToCartesian(const Vector3D& polar);
 };
+
+Q_DECLARE_METATYPE(Vector3D)
