@@ -399,7 +399,8 @@ TEST_F(SceneTest, RemovingListedSurfelsFromEveryObject)
     SurfelInterface* b2 = b->getSurfelCollection()->getFirstSurfel();
     b->getSurfelCollection()->getNextSurfel();
     b2 = b->getSurfelCollection()->getNextSurfel();
-    const QVector<SurfelInterface*> surfels = {b2, a0};
+    // Listed twice: removed once.
+    const QVector<SurfelInterface*> surfels = {b2, a0, b2};
     scene->removeSurfels(&surfels, false);
     EXPECT_EQ(scene->getNofSurfels(), 4u);
 
