@@ -1,0 +1,104 @@
+#include "FileFormatPluginManager.h"
+
+#include <QDebug>
+
+#include "FileFormatPluginDirWalk.h"
+#include "FileFormatPluginInterface.h"
+#include "FileFormatPluginRegistry.h"
+#include "services/Configuration.h"
+
+FileFormatPluginManager* FileFormatPluginManager::instance = nullptr;
+
+FileFormatPluginManager* FileFormatPluginManager::getInstance()
+{
+    if (instance == nullptr)
+    {
+        instance = new FileFormatPluginManager();
+    }
+    return instance;
+}
+
+void FileFormatPluginManager::destroyInstance()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+FileFormatPluginManager::FileFormatPluginManager()
+{
+    connect(Configuration::getInstance(), &Configuration::fileFormatPluginDirectoryChanged, this,
+            &FileFormatPluginManager::handleFileFormatPluginDirectoryChanged);
+}
+
+FileFormatPluginManager::~FileFormatPluginManager()
+{
+    // Every format object goes before its library.
+    current.reset();
+    FileFormatPluginRegistry::destroyInstance();
+}
+
+bool FileFormatPluginManager::initialize(QString directory)
+{
+    current.reset();
+    FileFormatPluginRegistry* registry = FileFormatPluginRegistry::getInstance();
+    registry->clear();
+    FileFormatPluginDirWalk walk(directory);
+    if (!walk.execute(nullptr))
+    {
+        qDebug("FileFormatPluginManager: initialize: WARNING: file format plugin directory %s not "
+               "found, ignoring file format plugins.",
+               qPrintable(directory));
+        return false;
+    }
+    return !registry->isEmpty();
+}
+
+FileFormatPluginInterface* FileFormatPluginManager::getFileFormatPlugin(QString filter)
+{
+    current.reset();
+    const FileFormatPluginRegistry::Entry* entry =
+        FileFormatPluginRegistry::getInstance()->getEntry(filter);
+    if (entry != nullptr)
+    {
+        current.reset(entry->createFileFormatPlugin());
+    }
+    return current.get();
+}
+
+const QList<FileFormatPluginInterface*>* FileFormatPluginManager::getFileFormatPlugins() const
+{
+    QList<FileFormatPluginInterface*>* plugins = new QList<FileFormatPluginInterface*>();
+    const QList<FileFormatPluginRegistry::Entry> entries =
+        FileFormatPluginRegistry::getInstance()->getEntries();
+    for (const FileFormatPluginRegistry::Entry& entry : entries)
+    {
+        FileFormatPluginInterface* plugin = entry.createFileFormatPlugin();
+        if (plugin != nullptr)
+        {
+            plugins->append(plugin);
+        }
+    }
+    return plugins;
+}
+
+FileFormatPluginInterface* FileFormatPluginManager::probe(const char* header)
+{
+    current.reset();
+    const QList<FileFormatPluginRegistry::Entry> entries =
+        FileFormatPluginRegistry::getInstance()->getEntries();
+    for (const FileFormatPluginRegistry::Entry& entry : entries)
+    {
+        std::unique_ptr<FileFormatPluginInterface> plugin(entry.createFileFormatPlugin());
+        if (plugin != nullptr && plugin->isReadable(header))
+        {
+            current = std::move(plugin);
+            break;
+        }
+    }
+    return current.get();
+}
+
+void FileFormatPluginManager::handleFileFormatPluginDirectoryChanged(const QString directory)
+{
+    initialize(directory);
+}

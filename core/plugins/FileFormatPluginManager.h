@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "tessalycore_export.h"
+
+class FileFormatPluginInterface;
+
+// Finds the file-format plug-ins of a directory, registers each under its file-dialog filter
+// and hands out format objects. The objects from getFileFormatPlugin() and probe() stay the
+// manager's and live until the next of these calls, a re-initialisation or the manager's end.
+class TESSALYCORE_EXPORT FileFormatPluginManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static FileFormatPluginManager* getInstance();
+    static void destroyInstance();
+
+    // True when the directory could be read and holds at least one format.
+    bool initialize(QString directory);
+    // Null when no format is registered under exactly this filter text.
+    FileFormatPluginInterface* getFileFormatPlugin(QString filter);
+    // One new object per format in ascending filter order; the caller owns the list and the
+    // objects (qDeleteAll, then delete the list).
+    const QList<FileFormatPluginInterface*>* getFileFormatPlugins() const;
+    // The first format in filter order that recognises the first 64 bytes of a file, or null.
+    FileFormatPluginInterface* probe(const char* header);
+
+public slots:
+    void handleFileFormatPluginDirectoryChanged(const QString directory);
+
+private:
+    FileFormatPluginManager();
+    ~FileFormatPluginManager() override;
+
+    static FileFormatPluginManager* instance;
+
+    std::unique_ptr<FileFormatPluginInterface> current;
+};

@@ -1,0 +1,268 @@
+#include "SurfelListCodec.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+#include <QVector>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "FileTools.h"
+#include "NormalQuantizer.h"
+#include "StatusBar.h"
+#include "Surfel1.h"
+#include "model/Object.h"
+#include "model/Scene.h"
+#include "model/SurfelCollection.h"
+
+namespace
+{
+
+const char magic[3] = {'S', 'L', 'F'};
+const int writtenLevel = 6;
+const qint64 headerSize = 3 + 4 + 64 + 64 + 4;
+const int recordSize = 39;
+// Records are read and written in blocks of this many; progress follows each block.
+const int blockRecords = 8192;
+const int messageTimeout = 5000;
+
+bool fail(const QString& message)
+{
+    StatusBar::getInstance()->showMessage(message, messageTimeout);
+    return false;
+}
+
+float readFloat(const uchar* data)
+{
+    return qFromLittleEndian<float>(data);
+}
+
+QRgb readColor(const uchar* data)
+{
+    return 0xff000000u | static_cast<QRgb>(data[0]) | static_cast<QRgb>(data[1]) << 8 |
+           static_cast<QRgb>(data[2]) << 16;
+}
+
+void writeColor(QRgb color, uchar* data)
+{
+    data[0] = static_cast<uchar>(color & 0xff);
+    data[1] = static_cast<uchar>((color >> 8) & 0xff);
+    data[2] = static_cast<uchar>((color >> 16) & 0xff);
+}
+
+// Truncated towards zero into the byte the format has room for.
+qint8 toShininessByte(float shininess)
+{
+    if (!(shininess > -129.0f))
+    {
+        return shininess < 0.0f ? -128 : 0;
+    }
+    if (shininess >= 128.0f)
+    {
+        return 127;
+    }
+    return static_cast<qint8>(std::trunc(shininess));
+}
+
+void updateProgress(unsigned int done, unsigned int total)
+{
+    StatusBar* statusBar = StatusBar::getInstance();
+    const int progress =
+        static_cast<int>(std::floor(100.0 * (done - 1) / static_cast<double>(total) + 0.5));
+    if (progress > statusBar->getProgress())
+    {
+        statusBar->setProgress(progress);
+    }
+}
+
+} // namespace
+
+bool SurfelListCodec::isReadable(const char* header)
+{
+    return header != nullptr && std::memcmp(header, magic, sizeof(magic)) == 0;
+}
+
+bool SurfelListCodec::readFromFile(QString fileName, bool add)
+{
+    StatusBar::getInstance()->resetProgress();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        return fail(tr("Cannot open %1").arg(fileName));
+    }
+    QDataStream stream(&file);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
+
+    char fileMagic[sizeof(magic)];
+    if (stream.readRawData(fileMagic, sizeof(magic)) != sizeof(magic) ||
+        std::memcmp(fileMagic, magic, sizeof(magic)) != 0)
+    {
+        return fail(tr("%1 is not a surfel list file").arg(fileName));
+    }
+    qint32 level = 0;
+    float a[16];
+    float b[16];
+    qint32 count = 0;
+    stream >> level;
+    for (float& element : a)
+    {
+        stream >> element;
+    }
+    for (float& element : b)
+    {
+        stream >> element;
+    }
+    stream >> count;
+    const QString corrupt = tr("%1 is truncated or corrupt").arg(fileName);
+    if (stream.status() != QDataStream::Ok)
+    {
+        return fail(corrupt);
+    }
+    if (!NormalQuantizer::isValidLevel(level))
+    {
+        return fail(
+            tr("%1 has an unsupported normal quantization level %2").arg(fileName).arg(level));
+    }
+    if (count < 0 || count > (file.size() - headerSize) / recordSize)
+    {
+        return fail(corrupt);
+    }
+    const Vector3D offset(a[3], a[7], a[11]);
+    const unsigned int n = static_cast<unsigned int>(count);
+
+    // Everything is read into an object of our own; the scene sees it only when the whole
+    // file was read.
+    auto object = std::make_unique<Object>(FileTools::getFileNameWithoutSuffix(fileName));
+    SurfelCollection* collection = object->getSurfelCollection();
+    collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+    Scene* scene = Scene::getInstance();
+    const NormalQuantizer quantizer(level);
+    QVector<uchar> block(blockRecords * recordSize);
+    for (unsigned int done = 0; done < n;)
+    {
+        const int records = static_cast<int>(qMin<unsigned int>(blockRecords, n - done));
+        const int bytes = records * recordSize;
+        if (stream.readRawData(reinterpret_cast<char*>(block.data()), bytes) != bytes)
+        {
+            return fail(corrupt);
+        }
+        for (const uchar* record = block.constData(); record < block.constData() + bytes;
+             record += recordSize)
+        {
+            const qint32 normalIndex = qFromLittleEndian<qint32>(record + 12);
+            if (!quantizer.isValidIndex(normalIndex))
+            {
+                return fail(corrupt);
+            }
+            SurfelInterface* surfel = collection->addSurfel(false);
+            scene->setSurfelPosition(
+                surfel,
+                Vector3D(readFloat(record), readFloat(record + 4), readFloat(record + 8)) + offset,
+                false);
+            scene->setSurfelNormal(surfel, quantizer.getNormal(normalIndex), false);
+            scene->setSurfelDiffuseColor(surfel, readColor(record + 16), false);
+            scene->setSurfelSpecularColor(surfel, readColor(record + 19), false);
+            scene->setSurfelRadius(surfel, readFloat(record + 35), false);
+            scene->setSurfelAmbientCoefficient(surfel, readFloat(record + 26), false);
+            scene->setSurfelDiffuseCoefficient(surfel, readFloat(record + 22), false);
+            scene->setSurfelSpecularCoefficient(surfel, readFloat(record + 30), false);
+            scene->setSurfelShininess(surfel, static_cast<float>(static_cast<qint8>(record[34])),
+                                      false);
+        }
+        done += static_cast<unsigned int>(records);
+        updateProgress(done, n);
+    }
+    if (stream.status() != QDataStream::Ok || file.error() != QFileDevice::NoError)
+    {
+        return fail(corrupt);
+    }
+    StatusBar::getInstance()->setProgress(100, true);
+    file.close();
+
+    scene->setAutoDelete(true);
+    scene->setSurfelPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+    if (!add)
+    {
+        scene->reset(true, false);
+    }
+    scene->addObject(object.release(), true, true);
+    return true;
+}
+
+bool SurfelListCodec::writeToFile(QString fileName, bool)
+{
+    Object* object = Scene::getInstance()->getActiveObject();
+    if (object == nullptr)
+    {
+        return fail(tr("There is no object to save"));
+    }
+    StatusBar::getInstance()->resetProgress();
+    const QString cannotWrite = tr("Cannot write %1").arg(fileName);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+    {
+        return fail(cannotWrite);
+    }
+    QDataStream stream(&file);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
+
+    stream.writeRawData(magic, sizeof(magic));
+    stream << static_cast<qint32>(writtenLevel);
+    for (int matrix = 0; matrix < 2; ++matrix)
+    {
+        for (int element = 0; element < 16; ++element)
+        {
+            stream << (element % 5 == 0 ? 1.0f : 0.0f);
+        }
+    }
+    SurfelCollection* collection = object->getSurfelCollection();
+    const unsigned int n = collection->getNofSurfels();
+    stream << static_cast<qint32>(n);
+
+    const NormalQuantizer quantizer(writtenLevel);
+    QVector<uchar> block(blockRecords * recordSize);
+    SurfelInterface* surfel = collection->getFirstSurfel();
+    for (unsigned int done = 0; done < n && stream.status() == QDataStream::Ok;)
+    {
+        uchar* record = block.data();
+        int records = 0;
+        for (; records < blockRecords && surfel != nullptr; ++records, record += recordSize)
+        {
+            const Vector3D position = surfel->getPosition();
+            qToLittleEndian<float>(position.x, record);
+            qToLittleEndian<float>(position.y, record + 4);
+            qToLittleEndian<float>(position.z, record + 8);
+            qToLittleEndian<qint32>(quantizer.getIndex(surfel->getNormal()), record + 12);
+            writeColor(surfel->getDiffuseColor(), record + 16);
+            writeColor(surfel->getSpecularColor(), record + 19);
+            qToLittleEndian<float>(surfel->getDiffuseCoefficient(), record + 22);
+            qToLittleEndian<float>(surfel->getAmbientCoefficient(), record + 26);
+            qToLittleEndian<float>(surfel->getSpecularCoefficient(), record + 30);
+            record[34] = static_cast<uchar>(toShininessByte(surfel->getShininess()));
+            qToLittleEndian<float>(surfel->getRadius(), record + 35);
+            surfel = collection->getNextSurfel();
+        }
+        if (records == 0)
+        {
+            break;
+        }
+        stream.writeRawData(reinterpret_cast<const char*>(block.constData()), records * recordSize);
+        done += static_cast<unsigned int>(records);
+        updateProgress(done, n);
+    }
+    StatusBar::getInstance()->setProgress(100, true);
+    // Without the commit the previous file stays as it was.
+    if (stream.status() != QDataStream::Ok || !file.commit())
+    {
+        return fail(cannotWrite);
+    }
+    return true;
+}
+
+void SurfelListCodec::customize(QWidget*)
+{
+}

@@ -1,0 +1,467 @@
+#include "TlyCodec.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+#include <QVector>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "BaseSurfel.h"
+#include "ElSurfel.h"
+#include "StatusBar.h"
+#include "Surfel1.h"
+#include "model/Object.h"
+#include "model/Scene.h"
+#include "model/SurfelCollection.h"
+
+namespace
+{
+
+const char magic[14] = "Tessaly Scene";
+const quint32 nullString = 0xffffffffu;
+// Name length, two matrices and the surfel count.
+const qint64 minimumObjectBlock = 4 + 64 + 64 + 4;
+// Records are read and written in blocks of this many; progress follows each block.
+const int blockRecords = 8192;
+const int messageTimeout = 5000;
+
+bool fail(const QString& message)
+{
+    StatusBar::getInstance()->showMessage(message, messageTimeout);
+    return false;
+}
+
+// Bytes of one surfel record; 0 for a descriptor that stores no surfels.
+int getRecordSize(int descriptor)
+{
+    if (descriptor == BaseSurfel::PROPERTY_DESCRIPTOR)
+    {
+        return 40;
+    }
+    if (descriptor == Surfel1::PROPERTY_DESCRIPTOR)
+    {
+        return 64;
+    }
+    if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)
+    {
+        return 56;
+    }
+    return 0;
+}
+
+qint64 getRemaining(const QFileDevice& file)
+{
+    return file.size() - file.pos();
+}
+
+// Decodes and encodes one record field after the other.
+class RecordReader
+{
+public:
+    explicit RecordReader(const uchar* data) : data(data) {}
+    float getFloat()
+    {
+        const float value = qFromBigEndian<float>(data);
+        data += 4;
+        return value;
+    }
+    qint32 getInt()
+    {
+        const qint32 value = qFromBigEndian<qint32>(data);
+        data += 4;
+        return value;
+    }
+    Vector3D getVector()
+    {
+        const float x = getFloat();
+        const float y = getFloat();
+        return Vector3D(x, y, getFloat());
+    }
+
+private:
+    const uchar* data;
+};
+
+class RecordWriter
+{
+public:
+    explicit RecordWriter(uchar* data) : data(data) {}
+    void putFloat(float value)
+    {
+        qToBigEndian<float>(value, data);
+        data += 4;
+    }
+    void putInt(qint32 value)
+    {
+        qToBigEndian<qint32>(value, data);
+        data += 4;
+    }
+    void putVector(const Vector3D& v)
+    {
+        putFloat(v.x);
+        putFloat(v.y);
+        putFloat(v.z);
+    }
+
+private:
+    uchar* data;
+};
+
+void readRecord(const uchar* data, int descriptor, Scene* scene, SurfelInterface* surfel)
+{
+    RecordReader record(data);
+    scene->setSurfelPosition(surfel, record.getVector(), false);
+    scene->setSurfelNormal(surfel, record.getVector(), false);
+    if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)
+    {
+        const Vector3D u = record.getVector();
+        scene->setSurfelTangentAxes(surfel, u, record.getVector(), false);
+        scene->setSurfelDiffuseColor(surfel, static_cast<QRgb>(record.getInt()), false);
+        scene->setSurfelFlags(surfel, record.getInt(), false);
+        return;
+    }
+    scene->setSurfelRadius(surfel, record.getFloat(), false);
+    scene->setSurfelDiffuseColor(surfel, static_cast<QRgb>(record.getInt()), false);
+    scene->setSurfelSpecularColor(surfel, static_cast<QRgb>(record.getInt()), false);
+    scene->setSurfelFlags(surfel, record.getInt(), false);
+    if (descriptor == Surfel1::PROPERTY_DESCRIPTOR)
+    {
+        scene->setSurfelAmbientCoefficient(surfel, record.getFloat(), false);
+        scene->setSurfelDiffuseCoefficient(surfel, record.getFloat(), false);
+        scene->setSurfelSpecularCoefficient(surfel, record.getFloat(), false);
+        scene->setSurfelShininess(surfel, record.getFloat(), false);
+        const float u = record.getFloat();
+        scene->setSurfelTextureCoordinate(surfel, {u, record.getFloat()}, false);
+    }
+}
+
+void writeRecord(const SurfelInterface* surfel, int descriptor, uchar* data)
+{
+    RecordWriter record(data);
+    record.putVector(surfel->getPosition());
+    record.putVector(surfel->getNormal());
+    if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)
+    {
+        record.putVector(surfel->getTangentAxisU());
+        record.putVector(surfel->getTangentAxisV());
+        record.putInt(static_cast<qint32>(surfel->getDiffuseColor()));
+        record.putInt(surfel->getFlags());
+        return;
+    }
+    record.putFloat(surfel->getRadius());
+    record.putInt(static_cast<qint32>(surfel->getDiffuseColor()));
+    record.putInt(static_cast<qint32>(surfel->getSpecularColor()));
+    record.putInt(surfel->getFlags());
+    if (descriptor == Surfel1::PROPERTY_DESCRIPTOR)
+    {
+        record.putFloat(surfel->getAmbientCoefficient());
+        record.putFloat(surfel->getDiffuseCoefficient());
+        record.putFloat(surfel->getSpecularCoefficient());
+        record.putFloat(surfel->getShininess());
+        const MyGeomkit::textureCoordinate coordinate = surfel->getTextureCoordinate();
+        record.putFloat(coordinate.u);
+        record.putFloat(coordinate.v);
+    }
+}
+
+// The name as the stream stores strings, checked against what the file still holds.
+bool readString(QDataStream& stream, const QFileDevice& file, QString* text)
+{
+    quint32 bytes = 0;
+    stream >> bytes;
+    if (stream.status() != QDataStream::Ok)
+    {
+        return false;
+    }
+    if (bytes == nullString)
+    {
+        *text = QString();
+        return true;
+    }
+    if (bytes % 2 != 0 || bytes > getRemaining(file))
+    {
+        return false;
+    }
+    QByteArray data(static_cast<qsizetype>(bytes), Qt::Uninitialized);
+    if (stream.readRawData(data.data(), static_cast<int>(bytes)) != static_cast<int>(bytes))
+    {
+        return false;
+    }
+    QString result(static_cast<qsizetype>(bytes / 2), Qt::Uninitialized);
+    for (qsizetype i = 0; i < result.size(); ++i)
+    {
+        result[i] = QChar(qFromBigEndian<quint16>(data.constData() + 2 * i));
+    }
+    *text = bytes == 0 ? QStringLiteral("") : result;
+    return true;
+}
+
+void readMatrix(QDataStream& stream, float* matrix)
+{
+    for (int i = 0; i < 16; ++i)
+    {
+        stream >> matrix[i];
+    }
+}
+
+void writeMatrix(QDataStream& stream, const float* matrix)
+{
+    for (int i = 0; i < 16; ++i)
+    {
+        stream << matrix[i];
+    }
+}
+
+void setObjectProgress(int k, int nofObjects, unsigned int record, unsigned int nofRecords)
+{
+    StatusBar* statusBar = StatusBar::getInstance();
+    const int progress = static_cast<int>(std::floor(
+        (k + 1.0) / nofObjects * record * 100.0 / static_cast<double>(nofRecords) + 0.5));
+    if (progress > statusBar->getProgress())
+    {
+        statusBar->setProgress(progress);
+    }
+}
+
+void closeObjectProgress(int k, int nofObjects)
+{
+    StatusBar::getInstance()->setProgress(
+        static_cast<int>(std::floor((k + 1.0) / nofObjects * 100.0)), true);
+}
+
+void prepareStream(QDataStream& stream)
+{
+    // Big-endian single-precision numbers and the string layout of this stream version.
+    stream.setVersion(QDataStream::Qt_6_0);
+    stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
+}
+
+} // namespace
+
+bool TlyCodec::isReadable(const char* header)
+{
+    return header != nullptr && std::memcmp(header, magic, sizeof(magic)) == 0;
+}
+
+Object* TlyCodec::readObject(QDataStream& stream, const QFileDevice& file, int descriptor, int k,
+                             int nofObjects)
+{
+    QString name;
+    if (!readString(stream, file, &name))
+    {
+        return nullptr;
+    }
+    float scaleAndPosition[16];
+    float rotation[16];
+    readMatrix(stream, scaleAndPosition);
+    readMatrix(stream, rotation);
+    qint32 count = 0;
+    stream >> count;
+    const int recordSize = getRecordSize(descriptor);
+    if (stream.status() != QDataStream::Ok || count < 0 ||
+        (recordSize > 0 && count > getRemaining(file) / recordSize))
+    {
+        return nullptr;
+    }
+
+    auto object = std::make_unique<Object>(QString());
+    object->setName(name, false);
+    object->setScale(scaleAndPosition[0], scaleAndPosition[5], scaleAndPosition[10], false);
+    object->setPosition(scaleAndPosition[12], scaleAndPosition[13], scaleAndPosition[14], false);
+    object->setRotationMatrix(rotation, false);
+    SurfelCollection* collection = object->getSurfelCollection();
+    collection->setPropertyDescriptor(descriptor);
+    if (recordSize == 0)
+    {
+        return object.release();
+    }
+
+    Scene* scene = Scene::getInstance();
+    const unsigned int n = static_cast<unsigned int>(count);
+    QVector<uchar> block(blockRecords * recordSize);
+    for (unsigned int done = 0; done < n;)
+    {
+        const int records = static_cast<int>(qMin<unsigned int>(blockRecords, n - done));
+        const int bytes = records * recordSize;
+        if (stream.readRawData(reinterpret_cast<char*>(block.data()), bytes) != bytes)
+        {
+            return nullptr;
+        }
+        for (const uchar* record = block.constData(); record < block.constData() + bytes;
+             record += recordSize)
+        {
+            readRecord(record, descriptor, scene, collection->addSurfel(false));
+        }
+        done += static_cast<unsigned int>(records);
+        setObjectProgress(k, nofObjects, done - 1, n);
+    }
+    return object.release();
+}
+
+bool TlyCodec::readFromFile(QString fileName, bool add)
+{
+    StatusBar::getInstance()->resetProgress();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        return fail(tr("Cannot open %1").arg(fileName));
+    }
+    QDataStream stream(&file);
+    prepareStream(stream);
+    char fileMagic[sizeof(magic)];
+    if (stream.readRawData(fileMagic, sizeof(magic)) != sizeof(magic) ||
+        std::memcmp(fileMagic, magic, sizeof(magic)) != 0)
+    {
+        return fail(tr("%1 is not a Tessaly scene").arg(fileName));
+    }
+    qint32 descriptor = 0;
+    MyGeomkit::cameraPosition camera;
+    qint32 nofObjects = 0;
+    stream >> descriptor;
+    readMatrix(stream, camera.scaleTranslationMatrix);
+    readMatrix(stream, camera.rotationMatrix);
+    stream >> nofObjects;
+    const QString corrupt = tr("%1 is truncated or corrupt").arg(fileName);
+    if (stream.status() != QDataStream::Ok || nofObjects < 0 ||
+        nofObjects > getRemaining(file) / minimumObjectBlock)
+    {
+        return fail(corrupt);
+    }
+
+    // Everything is read into objects of our own; the scene sees them only when the whole
+    // file was read.
+    std::vector<std::unique_ptr<Object>> objects;
+    for (int k = 0; k < nofObjects; ++k)
+    {
+        std::unique_ptr<Object> object(readObject(stream, file, descriptor, k, nofObjects));
+        if (object == nullptr)
+        {
+            return fail(corrupt);
+        }
+        objects.push_back(std::move(object));
+        closeObjectProgress(k, nofObjects);
+    }
+    if (stream.status() != QDataStream::Ok || file.error() != QFileDevice::NoError)
+    {
+        return fail(corrupt);
+    }
+    file.close();
+
+    Scene* scene = Scene::getInstance();
+    scene->setAutoDelete(true);
+    if (!add)
+    {
+        scene->reset(true, false);
+        scene->setSurfelPropertyDescriptor(descriptor);
+        scene->setCameraPosition(camera, false);
+    }
+    else if (scene->getSurfelPropertyDescriptor() == 0)
+    {
+        scene->setSurfelPropertyDescriptor(descriptor);
+    }
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const bool last = i + 1 == objects.size();
+        scene->addObject(objects[i].release(), last, last);
+    }
+    return true;
+}
+
+bool TlyCodec::writeObject(QDataStream& stream, Object* object, int descriptor, int k,
+                           int nofObjects)
+{
+    stream << object->getName();
+    float matrix[16];
+    object->getScaleMatrix(matrix);
+    object->getPosition(&matrix[12], &matrix[13], &matrix[14]);
+    writeMatrix(stream, matrix);
+    object->getRotationMatrix(matrix);
+    writeMatrix(stream, matrix);
+    SurfelCollection* collection = object->getSurfelCollection();
+    const unsigned int n = collection->getNofSurfels();
+    stream << static_cast<qint32>(n);
+
+    const int recordSize = getRecordSize(descriptor);
+    if (recordSize == 0)
+    {
+        return stream.status() == QDataStream::Ok;
+    }
+    QVector<uchar> block(blockRecords * recordSize);
+    SurfelInterface* surfel = collection->getFirstSurfel();
+    for (unsigned int done = 0; surfel != nullptr && stream.status() == QDataStream::Ok;)
+    {
+        uchar* record = block.data();
+        int records = 0;
+        for (; records < blockRecords && surfel != nullptr; ++records, record += recordSize)
+        {
+            writeRecord(surfel, descriptor, record);
+            surfel = collection->getNextSurfel();
+        }
+        stream.writeRawData(reinterpret_cast<const char*>(block.constData()), records * recordSize);
+        done += static_cast<unsigned int>(records);
+        setObjectProgress(k, nofObjects, done - 1, n);
+    }
+    return stream.status() == QDataStream::Ok;
+}
+
+bool TlyCodec::writeToFile(QString fileName, bool activeObjectOnly)
+{
+    StatusBar::getInstance()->resetProgress();
+    Scene* scene = Scene::getInstance();
+    QList<Object*> objects;
+    if (activeObjectOnly)
+    {
+        // An empty scene has no active object and is written as an empty scene.
+        if (scene->getActiveObject() != nullptr)
+        {
+            objects.append(scene->getActiveObject());
+        }
+    }
+    else
+    {
+        for (Object* object = scene->getFirstObject(); object != nullptr;
+             object = scene->getNextObject())
+        {
+            objects.append(object);
+        }
+    }
+
+    const QString cannotWrite = tr("Cannot write %1").arg(fileName);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+    {
+        return fail(cannotWrite);
+    }
+    QDataStream stream(&file);
+    prepareStream(stream);
+    const int descriptor = scene->getSurfelPropertyDescriptor();
+    const MyGeomkit::cameraPosition camera = scene->getCameraPosition();
+    stream.writeRawData(magic, sizeof(magic));
+    stream << static_cast<qint32>(descriptor);
+    writeMatrix(stream, camera.scaleTranslationMatrix);
+    writeMatrix(stream, camera.rotationMatrix);
+    const int nofObjects = static_cast<int>(objects.size());
+    stream << static_cast<qint32>(nofObjects);
+    for (int k = 0; k < nofObjects; ++k)
+    {
+        if (!writeObject(stream, objects[k], descriptor, k, nofObjects))
+        {
+            break;
+        }
+        closeObjectProgress(k, nofObjects);
+    }
+    // Without the commit the previous file stays as it was.
+    if (stream.status() != QDataStream::Ok || !file.commit())
+    {
+        return fail(cannotWrite);
+    }
+    return true;
+}
+
+void TlyCodec::customize(QWidget*)
+{
+}

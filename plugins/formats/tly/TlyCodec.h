@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCoreApplication>
+
+#include "plugins/FileFormatPluginInterface.h"
+
+class Object;
+class QDataStream;
+class QFileDevice;
+
+// The whole scene - surfel class, camera and every object with its placement and surfels - in
+// one big-endian file.
+class TlyCodec : public FileFormatPluginInterface
+{
+    Q_DECLARE_TR_FUNCTIONS(TlyCodec)
+
+public:
+    bool isReadable(const char* header) override;
+    // A file that cannot be read whole changes nothing in the scene.
+    bool readFromFile(QString fileName, bool add) override;
+    bool writeToFile(QString fileName, bool activeObjectOnly) override;
+    QString getFileFilter() override { return QStringLiteral("Tessaly Scene (*.tly)"); }
+    QString getFileSuffix() override { return QStringLiteral("tly"); }
+    void customize(QWidget* parent) override;
+
+private:
+    // Reads one object block into a new object that the caller owns; null when the block is
+    // cut short or its counts do not fit the file.
+    Object* readObject(QDataStream& stream, const QFileDevice& file, int descriptor, int k,
+                       int nofObjects);
+    bool writeObject(QDataStream& stream, Object* object, int descriptor, int k, int nofObjects);
+};

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "SplashScreen.h"
+#include "plugins/FileFormatPluginInterface.h"
+#include "plugins/FileFormatPluginManager.h"
+#include "plugins/FileFormatPluginRegistry.h"
+#include "services/Configuration.h"
+
+namespace
+{
+
+const QString fixtureFilter = QStringLiteral("Fixture Format (*.fix)");
+const QString otherFilter = QStringLiteral("Another Format (*.oth)");
+
+QStringList debugMessages;
+
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    debugMessages.append(message);
+}
+
+// A directory of copies of fixture libraries, as the program would find them.
+class FormatDirectory : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        debugMessages.clear();
+        previousHandler = qInstallMessageHandler(recordMessage);
+        manager = FileFormatPluginManager::getInstance();
+    }
+
+    void TearDown() override
+    {
+        FileFormatPluginManager::destroyInstance();
+        Configuration::destroyInstance();
+        qInstallMessageHandler(previousHandler);
+    }
+
+    QString add(const char* fixture, const QString& as = QString())
+    {
+        const QString name = as.isEmpty() ? QString::fromLatin1(fixture) + ".so" : as;
+        const QString target = dir.filePath(name);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TESSALY_FIXTURE_DIR "/%1.so").arg(fixture), target));
+        return target;
+    }
+
+    void addGarbage(const QString& name)
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("this is no library");
+    }
+
+    // Live fixture format objects made by the library at path.
+    static int live(const QString& path)
+    {
+        QLibrary library(path);
+        auto count = reinterpret_cast<int (*)()>(library.resolve("getLiveFixtureFormats"));
+        return count == nullptr ? -1 : count();
+    }
+
+    static QByteArray header(const char* magic)
+    {
+        QByteArray bytes(64, '\0');
+        std::memcpy(bytes.data(), magic, std::strlen(magic));
+        return bytes;
+    }
+
+    QTemporaryDir dir;
+    FileFormatPluginManager* manager = nullptr;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+} // namespace
+
+TEST_F(FormatDirectory, RegistersEveryFormatUnderItsFilterAndSkipsOtherFiles)
+{
+    add("FormatFirst");
+    add("FormatOther");
+    add("ValidTool");
+    addGarbage("Garbage.so");
+    ASSERT_TRUE(manager->initialize(dir.path()));
+    EXPECT_EQ(FileFormatPluginRegistry::getInstance()->getFilters(),
+              QStringList({otherFilter, fixtureFilter}));
+    EXPECT_TRUE(
+        debugMessages.contains("FileFormatPluginDirWalk: applyFileMethod: File ValidTool.so "
+                               "is not a valid file format plugin, ignoring it."));
+    EXPECT_TRUE(debugMessages.contains("FileFormatPluginDirWalk: applyFileMethod: File Garbage.so "
+                                       "is not a valid file format plugin, ignoring it."));
+    const QString splash = SplashScreen::getInstance()->getText();
+    EXPECT_TRUE(splash == "File format plugin " + fixtureFilter + " registered" ||
+                splash == "File format plugin " + otherFilter + " registered")
+        << splash.toStdString();
+}
+
+TEST_F(FormatDirectory, TheFormatMetLaterInTheWalkTakesTheFilter)
+{
+    const QString first = add("FormatFirst");
+    const QString second = add("FormatSecond");
+    ASSERT_TRUE(manager->initialize(dir.path()));
+    // The walk visits the files in the directory's own order.
+    const QStringList order =
+        QDir(dir.path()).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    const QString later = order.last() == "FormatFirst.so" ? "first" : "second";
+    FileFormatPluginInterface* plugin = manager->getFileFormatPlugin(fixtureFilter);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getFileSuffix(), later);
+    EXPECT_EQ(FileFormatPluginRegistry::getInstance()->getFilters(), QStringList({fixtureFilter}));
+
+    // Both libraries stay loaded until the registry is cleared, and both go then.
+    EXPECT_TRUE(QLibrary(first).isLoaded());
+    EXPECT_TRUE(QLibrary(second).isLoaded());
+    FileFormatPluginManager::destroyInstance();
+    EXPECT_FALSE(QLibrary(first).isLoaded());
+    EXPECT_FALSE(QLibrary(second).isLoaded());
+}
+
+TEST_F(FormatDirectory, LooksFiltersUpExactlyAndDeletesTheObjectItHandedOutBefore)
+{
+    const QString path = add("FormatFirst");
+    ASSERT_TRUE(manager->initialize(dir.path()));
+    const struct
+    {
+        QString filter;
+        bool found;
+    } cases[] = {{fixtureFilter, true},
+                 {"fixture format (*.fix)", false},
+                 {"Fixture Format", false},
+                 {fixtureFilter + " ", false},
+                 {QString(), false}};
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(manager->getFileFormatPlugin(fixtureFilter), nullptr);
+        FileFormatPluginInterface* plugin = manager->getFileFormatPlugin(c.filter);
+        EXPECT_EQ(plugin != nullptr, c.found) << c.filter.toStdString();
+        EXPECT_EQ(live(path), c.found ? 1 : 0) << c.filter.toStdString();
+    }
+}
+
+TEST_F(FormatDirectory, ProbesTheFormatsInFilterOrder)
+{
+    const QString first = add("FormatFirst");
+    const QString second = add("FormatSecond");
+    const QString other = add("FormatOther");
+    ASSERT_TRUE(manager->initialize(dir.path()));
+    const QString fixtureSuffix = manager->getFileFormatPlugin(fixtureFilter)->getFileSuffix();
+    const struct
+    {
+        const char* magic;
+        QString suffix; // empty: no format recognises the header
+    } cases[] = {
+        // Both "Another Format" and a "Fixture Format" read FIX2; "Another" comes first.
+        {"FIX2", "oth"},
+        {"FIX1", fixtureSuffix == "first" ? "first" : QString()},
+        {"XXXX", QString()},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(manager->getFileFormatPlugin(otherFilter), nullptr);
+        const QByteArray bytes = header(c.magic);
+        FileFormatPluginInterface* plugin = manager->probe(bytes.constData());
+        EXPECT_EQ(plugin == nullptr ? QString() : plugin->getFileSuffix(), c.suffix) << c.magic;
+        // Only the format handed out is still alive; a failed probe leaves none.
+        EXPECT_EQ(live(first) + live(second) + live(other), plugin == nullptr ? 0 : 1) << c.magic;
+    }
+}
+
+TEST_F(FormatDirectory, HandsOutOneNewObjectPerFormatInFilterOrder)
+{
+    const QString first = add("FormatFirst");
+    const QString other = add("FormatOther");
+    ASSERT_TRUE(manager->initialize(dir.path()));
+    const QList<FileFormatPluginInterface*>* plugins = manager->getFileFormatPlugins();
+    ASSERT_EQ(plugins->size(), 2);
+    EXPECT_EQ(plugins->at(0)->getFileFilter(), otherFilter);
+    EXPECT_EQ(plugins->at(1)->getFileFilter(), fixtureFilter);
+    EXPECT_EQ(live(first) + live(other), 2);
+    qDeleteAll(*plugins);
+    delete plugins;
+    EXPECT_EQ(live(first) + live(other), 0);
+}
+
+TEST_F(FormatDirectory, AnEmptyRegistryGivesAnEmptyListAndNoObjects)
+{
+    EXPECT_FALSE(manager->initialize(dir.path()));
+    EXPECT_TRUE(debugMessages.isEmpty());
+    const QList<FileFormatPluginInterface*>* plugins = manager->getFileFormatPlugins();
+    ASSERT_NE(plugins, nullptr);
+    EXPECT_TRUE(plugins->isEmpty());
+    delete plugins;
+    const QByteArray bytes = header("FIX1");
+    EXPECT_EQ(manager->probe(bytes.constData()), nullptr);
+    EXPECT_EQ(manager->getFileFormatPlugin(fixtureFilter), nullptr);
+}
+
+TEST_F(FormatDirectory, AMissingDirectoryWarnsAndUnloadsTheFormatsBefore)
+{
+    const QString path = add("FormatFirst");
+    ASSERT_TRUE(manager->initialize(dir.path()));
+    ASSERT_NE(manager->getFileFormatPlugin(fixtureFilter), nullptr);
+    const QString missing = dir.filePath("missing");
+
+    // The manager follows the configured directory.
+    Configuration::getInstance()->setFileFormatPluginDirectory(missing);
+    EXPECT_TRUE(debugMessages.contains("FileFormatPluginManager: initialize: WARNING: file format "
+                                       "plugin directory " +
+                                       missing + " not found, ignoring file format plugins."));
+    EXPECT_TRUE(FileFormatPluginRegistry::getInstance()->isEmpty());
+    EXPECT_FALSE(QLibrary(path).isLoaded());
+    EXPECT_EQ(manager->getFileFormatPlugin(fixtureFilter), nullptr);
+    EXPECT_FALSE(manager->initialize(missing));
+
+    Configuration::getInstance()->setFileFormatPluginDirectory(dir.path());
+    EXPECT_NE(manager->getFileFormatPlugin(fixtureFilter), nullptr);
+}
+
+TEST_F(FormatDirectory, DestroyingTheManagerDeletesItsObjectBeforeUnloading)
+{
+    const QString path = add("FormatFirst");
+    ASSERT_TRUE(manager->initialize(dir.path()));
+    ASSERT_NE(manager->getFileFormatPlugin(fixtureFilter), nullptr);
+    // Keep the library mapped to be able to ask it afterwards.
+    QLibrary keep(path);
+    ASSERT_TRUE(keep.load());
+    FileFormatPluginManager::destroyInstance();
+    EXPECT_EQ(live(path), 0);
+    keep.unload();
+    EXPECT_FALSE(QLibrary(path).isLoaded());
+}
+
+TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneAndSurfelListFormats)
+{
+    FileFormatPluginManager* manager = FileFormatPluginManager::getInstance();
+    ASSERT_TRUE(manager->initialize(QStringLiteral(TESSALY_FORMAT_DIR)));
+    EXPECT_EQ(FileFormatPluginRegistry::getInstance()->getFilters(),
+              QStringList({"Surfel List File (*.slf)", "Tessaly Scene (*.tly)"}));
+    QByteArray scene(64, '\0');
+    std::memcpy(scene.data(), "Tessaly Scene", 14);
+    FileFormatPluginInterface* plugin = manager->probe(scene.constData());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getFileSuffix(), "tly");
+    QByteArray list(64, '\0');
+    std::memcpy(list.data(), "SLF", 3);
+    plugin = manager->probe(list.constData());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getFileSuffix(), "slf");
+    FileFormatPluginManager::destroyInstance();
+    Configuration::destroyInstance();
+}
