@@ -179,10 +179,10 @@ bool setUp(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
     v[0] = -x * inverseZ;
     v[1] = -y * inverseZ;
     v[2] = -1.0f;
-    const float viewLength = std::sqrt(dot(v, v));
+    const float inverseViewLength = 1.0f / std::sqrt(dot(v, v));
     for (int i = 0; i < 3; ++i)
     {
-        v[i] /= viewLength;
+        v[i] *= inverseViewLength;
     }
     float cosTheta = dot(n, v);
     if (cosTheta < 0.0f && (context.mode & SPLAT_TWO_SIDED_NORMALS))
@@ -204,7 +204,8 @@ bool setUp(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
     const float u1[3] = {n[0] * v[0] - cosTheta, n[0] * v[1], n[0] * v[2]};
     const float u2[3] = {n[1] * v[0], n[1] * v[1] - cosTheta, n[1] * v[2]};
     const float u1Length = std::sqrt(dot(u1, u1));
-    const float t1[3] = {u1[0] / u1Length, u1[1] / u1Length, u1[2] / u1Length};
+    const float inverseU1Length = 1.0f / u1Length;
+    const float t1[3] = {u1[0] * inverseU1Length, u1[1] * inverseU1Length, u1[2] * inverseU1Length};
     const float t2[3] = {n[1] * t1[2] - n[2] * t1[1], n[2] * t1[0] - n[0] * t1[2],
                          n[0] * t1[1] - n[1] * t1[0]};
 
@@ -229,9 +230,9 @@ bool setUp(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
     float hy = 0.0f;
     if (d > 0.0f)
     {
-        const float g = std::sqrt(d * kappa);
-        hx = std::fabs(qx * (2.0f * bigC * qx - bigB * qy) * g / d);
-        hy = std::fabs(qy * (bigB * qx - 2.0f * bigA * qy) * g / d);
+        const float gOverD = std::sqrt(d * kappa) / d;
+        hx = std::fabs(qx * (2.0f * bigC * qx - bigB * qy) * gOverD);
+        hy = std::fabs(qy * (bigB * qx - 2.0f * bigA * qy) * gOverD);
     }
     float zFar = z + hx + hy;
     float zNear = z - hx - hy;
@@ -252,15 +253,16 @@ bool setUp(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
     const float v11 = (bigM * bigM + bigO * bigO) * inverseSquare + 1.0f;
     const float v12 = -bigN * bigO * inverseSquare;
     const float v22 = bigA * inverseSquare + 1.0f;
-    const float det = v11 * v22 - v12 * v12;
-    s->a = v22 / det;
-    s->b = -2.0f * v12 / det;
-    s->cc = v11 / det;
+    const float inverseDet = 1.0f / (v11 * v22 - v12 * v12);
+    s->a = v22 * inverseDet;
+    s->b = -2.0f * v12 * inverseDet;
+    s->cc = v11 * inverseDet;
     s->weightScale = 1.0f / std::sqrt((bigA + 1.0f) * bigM * bigM + bigO * bigO + bigA + 1.0f);
 
     const float denominator = 4.0f * s->a * s->cc - s->b * s->b;
-    const float hxe = 2.0f * std::sqrt(s->cc * kappa / denominator);
-    const float hye = 2.0f * std::sqrt(s->a * kappa / denominator);
+    const float extent = kappa / denominator;
+    const float hxe = 2.0f * std::sqrt(s->cc * extent);
+    const float hye = 2.0f * std::sqrt(s->a * extent);
     if (!(hxe < largestHalfExtent && hye < largestHalfExtent))
     {
         return false;
@@ -343,13 +345,20 @@ void rasterize(const SplatContext& context, const SplatSetup& s, Visit visit)
         float depth = s.z + s.depthSlopeX * firstDx + s.depthSlopeY * dy;
         SplatPixel* pixel = context.pixels + static_cast<size_t>(y) * context.width + s.rect.x0;
         const int imageRow = context.height - 1 - y;
+        bool inside = false;
         for (int x = s.rect.x0; x <= s.rect.x1; ++x, ++pixel)
         {
             if (q < kappa)
             {
+                inside = true;
                 const int index =
                     std::min(static_cast<int>(q * context.tableScale), context.tableLast);
                 visit(pixel, x, imageRow, s.weightScale * context.table[index], depth);
+            }
+            else if (inside)
+            {
+                // Along a row the conic is a convex parabola: the rest of the row is outside.
+                break;
             }
             q += difference;
             difference += secondDifference;
@@ -592,17 +601,19 @@ void splatResolve(SplatEngine* engine, int x0, int y0, int x1, int y1)
     for (int y = y0; y <= y1; ++y)
     {
         const SplatPixel* pixel = buffer.pixels.data() + static_cast<size_t>(y) * buffer.width + x0;
+        QRgb* row = frameBuffer->getImageRow(imageHeight - 1 - y);
         for (int x = x0; x <= x1; ++x, ++pixel)
         {
-            QRgb value = 0x8598B5;
+            // The image keeps the unused top byte at 0xff.
+            QRgb value = 0xff8598B5u;
             const float weight = pixel->weightSum;
             if (weight != 0.0f)
             {
-                value = (channel(pixel->colourSum[0], weight) << 16) |
+                value = 0xff000000u | (channel(pixel->colourSum[0], weight) << 16) |
                         (channel(pixel->colourSum[1], weight) << 8) |
                         channel(pixel->colourSum[2], weight);
             }
-            frameBuffer->setColor(x, imageHeight - 1 - y, value);
+            row[x] = value;
         }
     }
 }
