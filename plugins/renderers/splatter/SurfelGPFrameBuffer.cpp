@@ -61,11 +61,9 @@ void SurfelGPFrameBuffer::setValid(bool valid)
 {
     if (this->valid && !valid)
     {
-        if (attributes & VISIBLE_SURFELS)
-        {
-            emptyLists();
-            attributes &= ~VISIBLE_SURFELS;
-        }
+        // Lists left from drawing with other attributes go too: their surfels may be gone.
+        emptyLists();
+        attributes &= ~VISIBLE_SURFELS;
         nofSplatInfoEntries = 0;
     }
     this->valid = valid;

@@ -436,3 +436,52 @@ TEST(SplatInfo, RecordsWholeSplatsWithoutDrawingWhenOnlyAskedForThem)
     EXPECT_NEAR(centre.u, n / 2, 1e-3f);
     EXPECT_NEAR(centre.v, n / 2, 1e-3f);
 }
+
+TEST(SplatContextRecord, TwoEnginesDrawingInTurnsMatchDrawingOneAfterTheOther)
+{
+    // Each pass keeps its state in its own context, so interleaving two passes changes nothing.
+    const Vector3D positions[3] = {Vector3D(0, 0, 100), Vector3D(0.6f, 0.2f, 100),
+                                   Vector3D(-0.3f, 0.4f, 98)};
+    SplatRig alone[2];
+    SplatRig turns[2];
+    QVector<SurfelInterface*> surfels[2];
+    for (int e = 0; e < 2; ++e)
+    {
+        for (const Vector3D& p : positions)
+        {
+            alone[e].add(p, 2.0f + e, qRgb(200, 40 * e, 90));
+            surfels[e].append(turns[e].add(p, 2.0f + e, qRgb(200, 40 * e, 90)));
+        }
+        splatSetModeBits(turns[e].engine, SPLAT_TWO_SIDED_NORMALS, e == 1);
+        splatSetModeBits(alone[e].engine, SPLAT_TWO_SIDED_NORMALS, e == 1);
+        splatSetShadingEnabled(turns[e].engine, e == 0);
+        splatSetShadingEnabled(alone[e].engine, e == 0);
+        alone[e].render();
+        splatBeginFrame(turns[e].engine);
+    }
+    SplatContext contexts[2];
+    SplatRect rects[2] = {turns[0].emptyRect(), turns[1].emptyRect()};
+    for (int e = 0; e < 2; ++e)
+    {
+        splatLoadContext(turns[e].engine, &contexts[e]);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int e = 0; e < 2; ++e)
+        {
+            splatSurfel(&contexts[e], surfels[e][i], &turns[e].object, &rects[e]);
+        }
+    }
+    for (int e = 0; e < 2; ++e)
+    {
+        splatResolve(turns[e].engine, 0, 0, n - 1, n - 1);
+        for (int y = 0; y < n; ++y)
+        {
+            for (int x = 0; x < n; ++x)
+            {
+                ASSERT_EQ(turns[e].colour(x, y), alone[e].colour(x, y))
+                    << e << ": " << x << ", " << y;
+            }
+        }
+    }
+}

@@ -127,7 +127,8 @@ TEST(FrameBufferValidity, InvalidatingAValidBufferEmptiesItsListsOnce)
         int attributes;
         bool emptied;
     };
-    const Case cases[] = {{true, lists, true}, {false, lists, false}, {true, 2, false}};
+    // Lists kept while drawing with other attributes are emptied as well.
+    const Case cases[] = {{true, lists, true}, {false, lists, false}, {true, 2, true}};
     for (const Case& c : cases)
     {
         SplatRig rig;
