@@ -259,10 +259,10 @@ bool setUp(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
     s->cc = v11 * inverseDet;
     s->weightScale = 1.0f / std::sqrt((bigA + 1.0f) * bigM * bigM + bigO * bigO + bigA + 1.0f);
 
-    const float denominator = 4.0f * s->a * s->cc - s->b * s->b;
-    const float extent = kappa / denominator;
-    const float hxe = 2.0f * std::sqrt(s->cc * extent);
-    const float hye = 2.0f * std::sqrt(s->a * extent);
+    // The half-extents of q < kappa, 2 sqrt(cc kappa / (4 a cc - b^2)) and
+    // 2 sqrt(a kappa / (4 a cc - b^2)), are sqrt(kappa v11) and sqrt(kappa v22).
+    const float hxe = std::sqrt(kappa * v11);
+    const float hye = std::sqrt(kappa * v22);
     if (!(hxe < largestHalfExtent && hye < largestHalfExtent))
     {
         return false;
