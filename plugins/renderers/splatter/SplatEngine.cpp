@@ -55,8 +55,8 @@ SplatEngine* splatCreateEngine(SurfelGPFrameBuffer* frameBuffer)
     cleared.depthSum = 100000.0f;
     cleared.zMin = 1000000.0f;
     cleared.zMax = 1000000.0f;
-    buffer.clearTemplate.assign(static_cast<size_t>(width) * height, cleared);
-    buffer.pixels = buffer.clearTemplate;
+    buffer.clearPixel = cleared;
+    buffer.pixels.assign(static_cast<size_t>(width) * height, cleared);
     buffer.mode = 0;
     buffer.operation = SPLAT_ADD;
     buffer.cutoffRadius = 1.0f;
@@ -112,8 +112,7 @@ void splatBeginFrame(SplatEngine* engine)
 {
     SplatBuffer& buffer = engine->buffer;
     const size_t count = static_cast<size_t>(buffer.width) * buffer.height;
-    std::copy(buffer.clearTemplate.begin(), buffer.clearTemplate.begin() + count,
-              buffer.pixels.begin());
+    std::fill(buffer.pixels.begin(), buffer.pixels.begin() + count, buffer.clearPixel);
 }
 
 void splatSetObjectTransformation(SplatEngine* engine, const float* rows)

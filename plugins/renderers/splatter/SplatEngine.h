@@ -64,7 +64,7 @@ struct SplatBuffer
     int width; // logical size, at most the size at creation
     int height;
     std::vector<SplatPixel> pixels; // row-major, row 0 is the bottom row of the picture
-    std::vector<SplatPixel> clearTemplate;
+    SplatPixel clearPixel;          // what every pixel holds after a clear
     int mode;
     SplatOperation operation;
     float cutoffRadius;
