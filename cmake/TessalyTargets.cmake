@@ -71,3 +71,16 @@ function(tessaly_add_plugin kind name)
         INSTALL_RPATH "$ORIGIN/..")
     install(TARGETS ${name} LIBRARY DESTINATION ${TESSALY_INSTALL_DIR}/${folder})
 endfunction()
+
+# tessaly_add_program(name SOURCES ... [LIBS ...]): an executable of the runnable tree.
+function(tessaly_add_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    _tessaly_common(${name})
+    set_target_properties(${name} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${TESSALY_RUNTIME_DIR}
+        BUILD_RPATH "$ORIGIN"
+        INSTALL_RPATH "$ORIGIN/../${TESSALY_INSTALL_DIR}")
+    install(TARGETS ${name} RUNTIME DESTINATION bin)
+endfunction()

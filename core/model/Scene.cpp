@@ -1,5 +1,7 @@
 #include "Scene.h"
 
+#include <QSet>
+
 #include "MatrixFunctions.h"
 #include "Object.h"
 #include "StringTools.h"
@@ -447,14 +449,23 @@ void Scene::removeSurfels(const QVector<SurfelInterface*>* surfels, bool emitSig
 void Scene::removeSurfels(const QVector<SurfelInterface*>& surfels, int count, bool emitSignal)
 {
     const int n = count < surfels.size() ? count : static_cast<int>(surfels.size());
-    for (Object* object : std::as_const(objects))
+    // A surfel belongs to one collection at most, and once removed it is freed: each surfel is
+    // looked for only until it is found, and a surfel listed twice only once.
+    QSet<SurfelInterface*> removed;
+    removed.reserve(n);
+    for (int i = 0; i < n; ++i)
     {
-        SurfelCollection* collection = object->getSurfelCollection();
-        for (int i = 0; i < n; ++i)
+        SurfelInterface* surfel = surfels[i];
+        if (removed.contains(surfel))
         {
-            if (collection->contains(surfels[i]))
+            continue;
+        }
+        removed.insert(surfel);
+        for (Object* object : std::as_const(objects))
+        {
+            if (object->getSurfelCollection()->removeSurfel(surfel, false))
             {
-                collection->removeSurfel(surfels[i], false);
+                break;
             }
         }
     }

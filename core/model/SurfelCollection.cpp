@@ -1,5 +1,7 @@
 #include "SurfelCollection.h"
 
+#include <QSet>
+
 #include "BaseSurfel.h"
 #include "ElSurfel.h"
 #include "StatusBar.h"
@@ -228,10 +230,7 @@ void SurfelCollection::removeSurfels(const QList<SurfelInterface*>* surfels, boo
 {
     if (surfels != nullptr)
     {
-        for (SurfelInterface* surfel : *surfels)
-        {
-            removeSurfel(surfel, false);
-        }
+        removeEach(surfels->constData(), static_cast<int>(surfels->size()));
     }
     announce(emitSignal);
 }
@@ -239,12 +238,24 @@ void SurfelCollection::removeSurfels(const QList<SurfelInterface*>* surfels, boo
 void SurfelCollection::removeSurfels(const QVector<SurfelInterface*>& surfels, int count,
                                      bool emitSignal)
 {
-    const int n = count < surfels.size() ? count : static_cast<int>(surfels.size());
+    removeEach(surfels.constData(),
+               count < surfels.size() ? count : static_cast<int>(surfels.size()));
+    announce(emitSignal);
+}
+
+void SurfelCollection::removeEach(SurfelInterface* const* surfels, int n)
+{
+    // A surfel listed twice is freed by its first removal and must not be looked at again.
+    QSet<SurfelInterface*> removed;
+    removed.reserve(n);
     for (int i = 0; i < n; ++i)
     {
-        removeSurfel(surfels[i], false);
+        if (!removed.contains(surfels[i]))
+        {
+            removed.insert(surfels[i]);
+            removeSurfel(surfels[i], false);
+        }
     }
-    announce(emitSignal);
 }
 
 void SurfelCollection::merge(SurfelCollection* other, bool emitSignal)

@@ -70,6 +70,7 @@ private:
     // Unlinks and frees the surfel and puts the cursor where it was.
     void unlink(SurfelInterface* surfel);
     void announce(bool emitSignal);
+    void removeEach(SurfelInterface* const* surfels, int n);
 
     SurfelInterface::PropertyDescriptor descriptor;
     SurfelInterface* first = nullptr;

@@ -256,7 +256,7 @@ TEST(SurfelCollection, RemovingByListAndByArrayPrefix)
         all.append(s);
     }
     QSignalSpy changed(&collection, &SurfelCollection::surfelCollectionChanged);
-    const QList<SurfelInterface*> list = {all[4], all[0]};
+    const QList<SurfelInterface*> list = {all[4], all[0], all[4]};
     collection.removeSurfels(&list, true);
     EXPECT_EQ(positions(collection), (std::vector<int>{1, 2, 3, 5}));
     const QVector<SurfelInterface*> array = {all[1], all[5], all[2]};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QStackedWidget;
+class QToolBar;
+class QWidget;
+class FileFormatPluginInterface;
+
+// The main window: brings the whole program up in its constructor and down in its destructor,
+// owns the menus, tool bars and file commands, and moves the camera with the keyboard.
+class TessalyWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static const QString allSupportedFilesFilter;
+
+    TessalyWindow();
+    ~TessalyWindow() override;
+
+    // False when start-up found no renderer or no file format; the program then ends with -1.
+    bool isStartedUp() const { return startedUp; }
+
+    // How a file name appears in messages: whole in quotes up to 16 characters, else two dots
+    // and its last 14 characters in quotes.
+    static QString getDisplayName(const QString& fileName);
+
+    QString getCurrentFileName() const { return currentFileName; }
+    QString getCurrentFileFilter() const { return currentFileFilter; }
+    void setCurrentFileFilter(const QString& filter) { currentFileFilter = filter; }
+    bool isModified() const { return modified; }
+    bool isScenePresent() const { return scenePresent; }
+
+public slots:
+    void handleMainRendererChanged();
+    void handlePreviewRendererChanged();
+    void load();
+    void load(const QString fileName);
+    void add();
+    void add(const QString fileName);
+    void save();
+    void saveAs();
+    void close();
+    void handleDeleteObject();
+    void handleEnablePreviewRenderer();
+    void about();
+    void aboutQt();
+    void handleObjectModified();
+    void handleObjectRenamed();
+    void handleObjectAdded();
+    void handleObjectRemoved();
+    void handleObjectMoved();
+    void handleObjectChosen(const QString& name);
+    void handlePreviewRendererEnabled(const bool on);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool startUp();
+    void createToolBars();
+    void createMenus();
+    void createActions();
+    void createObjectChooser();
+    void connectSignals();
+
+    void setScenePresent(bool present);
+    void setModified(bool on);
+    // Reads the file into the scene, replacing it or adding to it.
+    void readScene(const QString& fileName, bool adding);
+    // Asks for a file; false when the dialog was cancelled.
+    bool chooseFile(const QString& objectName, const QString& filters);
+    QString openFilterList() const;
+    // Asks the modified-scene question; returns the index of the chosen button.
+    int askAboutChanges(const QString& saveText, const QString& goOnText);
+    enum class CameraKey
+    {
+        None,   // not a camera key
+        Moved,  // the camera moved
+        Unknown // a camera key with a modifier combination it does not know
+    };
+    CameraKey handleCameraKey(QKeyEvent* event);
+    // The renderer whose widget is shown: the preview renderer while it is enabled.
+    void raiseRendererWidget(bool preview);
+    QWidget* getVisibleRendererWidget() const;
+    void refillObjectChooser();
+
+    bool startedUp = false;
+    QString currentFileName;
+    QString currentFileFilter;
+    bool modified = false;
+    bool scenePresent = false;
+    bool rendererReady = false;
+
+    QStackedWidget* widgetStack = nullptr;
+    QToolBar* fileToolBar = nullptr;
+    QToolBar* miscToolBar = nullptr;
+    QMenu* fileMenu = nullptr;
+    QMenu* editMenu = nullptr;
+    QMenu* viewMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QComboBox* objectChooser = nullptr;
+
+    QAction* openAction = nullptr;
+    QAction* addAction = nullptr;
+    QAction* closeAction = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* quitAction = nullptr;
+    QAction* deleteObjectAction = nullptr;
+    QAction* previewRendererAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* aboutQtAction = nullptr;
+    QAction* whatsThisAction = nullptr;
+};

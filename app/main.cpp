@@ -1,0 +1,25 @@
+#include <QApplication>
+
+#include "TessalyWindow.h"
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    TessalyWindow* window = new TessalyWindow();
+    if (!window->isStartedUp())
+    {
+        delete window;
+        return -1;
+    }
+    window->setWindowTitle(QStringLiteral("Tessaly"));
+    window->show();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+    {
+        window->setCurrentFileFilter(TessalyWindow::allSupportedFilesFilter);
+        window->load(arguments.at(1));
+    }
+    QObject::connect(&application, &QApplication::lastWindowClosed, &application,
+                     &QApplication::quit);
+    return application.exec();
+}

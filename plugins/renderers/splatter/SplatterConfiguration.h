@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointer>
+
+#include "SplatterConfigurationWidget.h"
+#include "plugins/RendererConfigurationInterface.h"
+
+// The Splatter renderer's own settings and the page that edits them.
+class SplatterConfiguration : public RendererConfigurationInterface
+{
+    Q_OBJECT
+
+public:
+    SplatterConfiguration() = default;
+
+    // The page is a child of parent and is not owned here.
+    QWidget* createConfigurationWidget(QWidget* parent) override;
+    void apply() override;
+
+    void setCutoffRadius(float radius);
+    float getCutoffRadius() const { return cutoffRadius; }
+    void setTwoSidedNormalsEnabled(bool enable);
+    bool isTwoSidedNormalsEnabled() const { return twoSidedNormals; }
+    // Stored without a signal: shadows have no effect yet.
+    void setShadowsEnabled(bool enable) { shadows = enable; }
+    bool isShadowsEnabled() const { return shadows; }
+
+signals:
+    void cutOffRadiusChanged(const float radius);
+    void twoSidedNormalsChanged(const bool enable);
+
+private:
+    float cutoffRadius = 1.0f;
+    bool twoSidedNormals = false;
+    bool shadows = false;
+    QPointer<SplatterConfigurationWidget> page;
+};

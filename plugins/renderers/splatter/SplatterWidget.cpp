@@ -1,0 +1,191 @@
+#include "SplatterWidget.h"
+
+#include <QDebug>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "model/Object.h"
+#include "model/Scene.h"
+#include "plugins/FrameBufferInterface.h"
+#include "services/Configuration.h"
+
+namespace
+{
+
+const int resizeDelay = 250;
+
+} // namespace
+
+SplatterWidget::SplatterWidget(FrameBufferInterface* frameBuffer, QWidget* parent, const char* name)
+    : QWidget(parent), frameBuffer(frameBuffer), resizeTimer(new QTimer(this))
+{
+    setObjectName(name);
+    // Every pixel is painted here; no background first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    resizeTimer->setSingleShot(true);
+    connect(resizeTimer, &QTimer::timeout, this, &SplatterWidget::handleResizeTimerDone);
+}
+
+QSize SplatterWidget::sizeHint() const
+{
+    return Configuration::getInstance()->getViewPortSize();
+}
+
+QSize SplatterWidget::minimumSizeHint() const
+{
+    return Configuration::getInstance()->getMinimumViewPortSize();
+}
+
+void SplatterWidget::repaintFrame()
+{
+    clearOverlay();
+    newFramePending = true;
+    repaint();
+}
+
+void SplatterWidget::drawXor(const std::function<void(QPainter*)>& draw)
+{
+    if (overlay.size() != size())
+    {
+        clearOverlay();
+    }
+    QPainter painter(&overlay);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    draw(&painter);
+    painter.end();
+    overlayInUse = true;
+    update();
+}
+
+void SplatterWidget::drawXorLine(QPoint from, QPoint to, QColor colour)
+{
+    drawXor(
+        [&](QPainter* painter)
+        {
+            painter->setPen(colour);
+            painter->drawLine(from, to);
+        });
+}
+
+void SplatterWidget::drawXorRectangle(QRect rectangle, QColor colour)
+{
+    drawXor(
+        [&](QPainter* painter)
+        {
+            painter->setPen(colour);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(rectangle);
+        });
+}
+
+void SplatterWidget::drawXorEllipse(QRect rectangle, QColor colour)
+{
+    drawXor(
+        [&](QPainter* painter)
+        {
+            painter->setPen(colour);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(rectangle);
+        });
+}
+
+void SplatterWidget::clearOverlay()
+{
+    if (overlay.size() != size())
+    {
+        overlay = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    overlay.fill(0);
+    if (overlayInUse)
+    {
+        overlayInUse = false;
+        update();
+    }
+}
+
+void SplatterWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (resizing)
+    {
+        painter.drawImage(0, 0, resizedImage);
+        return;
+    }
+    const QImage* image = frameBuffer->getImage();
+    if (overlayInUse && overlay.size() == size())
+    {
+        // XOR the colour bits only, so the picture stays opaque.
+        QImage composed = image->copy(rect());
+        const int width = std::min(composed.width(), overlay.width());
+        const int height = std::min(composed.height(), overlay.height());
+        for (int y = 0; y < height; ++y)
+        {
+            QRgb* target = reinterpret_cast<QRgb*>(composed.scanLine(y));
+            const QRgb* source = reinterpret_cast<const QRgb*>(overlay.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+            {
+                target[x] ^= source[x] & 0x00ffffffu;
+            }
+        }
+        painter.drawImage(0, 0, composed);
+    }
+    else
+    {
+        painter.drawImage(0, 0, *image);
+    }
+    painter.end();
+    // Only a new frame asks the tools to draw again; their overlay survives other repaints.
+    if (newFramePending)
+    {
+        newFramePending = false;
+        emit widgetRepainted();
+    }
+}
+
+void SplatterWidget::resizeEvent(QResizeEvent* event)
+{
+    qDebug("SplatterWidget: resizeEvent: RECEIVED");
+    resizeTimer->start(resizeDelay);
+    resizing = true;
+    resizedImage = frameBuffer->getImage()->scaled(event->size(), Qt::IgnoreAspectRatio,
+                                                   Qt::SmoothTransformation);
+    clearOverlay();
+    update();
+    emit widgetRepainted();
+}
+
+void SplatterWidget::handleResizeTimerDone()
+{
+    resizing = false;
+    resizedImage = QImage();
+    update();
+    Configuration::getInstance()->setViewPortSize(size());
+}
+
+void SplatterWidget::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const float d = static_cast<float>(event->angleDelta().y());
+    Scene* scene = Scene::getInstance();
+    if (event->modifiers() & Qt::ControlModifier)
+    {
+        if (Object* object = scene->getActiveObject())
+        {
+            object->translate(0.0f, 0.0f, d, true);
+        }
+    }
+    else
+    {
+        scene->translate(0.0f, 0.0f, d, true);
+    }
+}
+
+void SplatterWidget::keyPressEvent(QKeyEvent* event)
+{
+    // Keys belong to the main window, which hands them to the tools.
+    event->ignore();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+class FrameBufferInterface;
+class QPainter;
+class QTimer;
+
+// Shows the frame buffer's image. Tools draw their cursors into an overlay with XOR, so that
+// drawing a shape twice erases it; a new frame starts with a clean overlay before
+// widgetRepainted() asks the tools to draw again.
+class SplatterWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The frame buffer is not owned.
+    SplatterWidget(FrameBufferInterface* frameBuffer, QWidget* parent, const char* name);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Shows a new frame at once; the overlay is cleared and widgetRepainted() follows.
+    void repaintFrame();
+    bool isResizing() const { return resizing; }
+
+    // Paints with the given function into the overlay with QPainter::RasterOp_SourceXorDestination.
+    void drawXor(const std::function<void(QPainter*)>& draw);
+    void drawXorLine(QPoint from, QPoint to, QColor colour);
+    void drawXorRectangle(QRect rectangle, QColor colour);
+    void drawXorEllipse(QRect rectangle, QColor colour);
+    void clearOverlay();
+    const QImage& getOverlay() const { return overlay; }
+
+signals:
+    void widgetRepainted();
+    void widgetResized(QResizeEvent* event);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void handleResizeTimerDone();
+
+private:
+    FrameBufferInterface* frameBuffer;
+    QTimer* resizeTimer;
+    bool resizing = false;
+    // The old picture, scaled to the new size, shown until the frame is rendered again.
+    QImage resizedImage;
+    QImage overlay;
+    bool overlayInUse = false;
+    bool newFramePending = false;
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+#include "SplatEngine.h"
+#include "plugins/FrameBufferInterface.h"
+
+// The Splatter renderer's frame buffer. Colour sums, weights, depths, normals and the pixel's
+// surfel live in the rasterizer's pixel array, which this buffer shares; it adds the picture,
+// the visible-surfel lists, the object per pixel and the splat information.
+class SurfelGPFrameBuffer final : public FrameBufferInterface
+{
+public:
+    explicit SurfelGPFrameBuffer(QSize size);
+    ~SurfelGPFrameBuffer() override;
+    SurfelGPFrameBuffer(const SurfelGPFrameBuffer&) = delete;
+    SurfelGPFrameBuffer& operator=(const SurfelGPFrameBuffer&) = delete;
+
+    void setAttributes(int attributes) override { this->attributes = attributes; }
+    int getAttributes() const override { return attributes; }
+    void setValid(bool valid) override;
+    bool isValid() const override { return valid; }
+    void setSize(QSize size) override;
+    QSize getSize() override { return size; }
+    void setColor(int x, int y, QRgb color) override;
+    QRgb getColor(int x, int y) const override;
+    const QImage* getImage() const override { return &image; }
+    void clearImage(QRgb color) override;
+    void addWeight(int x, int y, float weight) override;
+    void setWeight(int x, int y, float weight) override;
+    float getWeight(int x, int y) const override;
+    void addVisibleSurfel(int x, int y, SurfelInterface* surfel) override;
+    void getVisibleSurfels(int x, int y, const QVector<SurfelInterface*>** surfels,
+                           unsigned int* count) const override;
+    void setDepth(int x, int y, float depth) override;
+    float getDepth(int x, int y) const override;
+    void setNormal(int x, int y, float nx, float ny, float nz) override;
+    void setNormal(int x, int y, Vector3D normal) override;
+    Vector3D getNormal(int x, int y) override;
+    SurfelInterface* getSurfel(int x, int y) override;
+    void resetPosition(int x, int y) override;
+    bool isPixelCovered(int x, int y) const override;
+    Object* getObjectAtPixel(int x, int y) const override { return lists[listIndex(x, y)].object; }
+    void setObjectAtPixel(int x, int y, Object* object) override
+    {
+        lists[listIndex(x, y)].object = object;
+    }
+    bool allPixelsCovered() override;
+    QImage* getZImage() const override;
+    QList<SurfelInterface*>* getAllVisibleSurfels() override;
+    float getMaxZValue() const override;
+    float getMinZValue() const override;
+    // The interface's form has no splat centre; the centre of the rectangle stands in for it.
+    void setSplatInfo(SurfelInterface* surfel, float depth, float m00, float m01, float m10,
+                      float m11, const int* bounds) override;
+    // What the rasterizer records: (xs, ys) the splat centre and bounds its rectangle, in
+    // splat-buffer coordinates, z its depth and m00, m01, m11 its conic.
+    void setSplatInfo(SurfelInterface* surfel, float xs, float ys, float z, float m00, float m01,
+                      float m11, const int* bounds);
+    int getNofSplatInfoEntries() const override { return nofSplatInfoEntries; }
+    const QVector<SurfelInterface*>& getSurfelsInViewFrustum() const override
+    {
+        return splatSurfels;
+    }
+    const QVector<MyGeomkit::textureCoordinate>& getTextureCoordinatesInViewFrustum() const override
+    {
+        return splatCentres;
+    }
+    const QVector<MyGeomkit::splat>& getSplatsInViewFrustum() const override { return splats; }
+
+    // Every surfel in a visible-surfel list gets MARKED, without announcing.
+    void markAllSurfels();
+    // The rasterizer's pixel array for the current size; not owned.
+    void setSplatPixels(SplatPixel* pixels) { splatPixels = pixels; }
+    // Empties the visible-surfel lists and the splat information, for a frame drawn from scratch.
+    void startFrame();
+
+private:
+    struct PixelList
+    {
+        unsigned int count = 0;
+        std::unique_ptr<QVector<SurfelInterface*>> surfels;
+        Object* object = nullptr;
+    };
+
+    bool isInside(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < size.width() && y < size.height();
+    }
+    int listIndex(int x, int y) const { return x + y * size.width(); }
+    // Image rows run top down, splat-buffer rows bottom up.
+    SplatPixel& splatPixel(int x, int y) const
+    {
+        return splatPixels[x + (size.height() - 1 - y) * size.width()];
+    }
+    void allocate(QSize newSize);
+    void appendSplatInfo(SurfelInterface* surfel, MyGeomkit::textureCoordinate centre,
+                         const MyGeomkit::splat& splat);
+    void emptyLists();
+
+    int attributes = 0;
+    bool valid = false;
+    QSize size;
+    std::vector<PixelList> lists;
+    bool listsInUse = false;
+    QImage image;
+    SplatPixel* splatPixels = nullptr;
+    int nofSplatInfoEntries = 0;
+    QVector<SurfelInterface*> splatSurfels;
+    QVector<MyGeomkit::textureCoordinate> splatCentres;
+    QVector<MyGeomkit::splat> splats;
+};
