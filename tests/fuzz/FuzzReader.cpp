@@ -1,5 +1,6 @@
 #include "FuzzReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -27,7 +28,10 @@ Object* prepareScene()
 
 void fuzzReader(FileFormatPluginInterface* codec, const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir;
+    // A file in memory, where the system has such a place, keeps the disk out of the loop.
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/tessaly-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/tessaly-fuzz-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("input"));
     {
         QFile file(path);
