@@ -35,8 +35,9 @@ void paintSplash(QPainter& painter, const QSize& size)
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF subtitleMetrics(subtitleFont);
 
-    // Title and subtitle form one block, centred in the picture area on the left.
-    const double gap = 10.0;
+    // Title and subtitle form one block, centred in the picture area on the left; the
+    // subtitle sits below the title's descenders.
+    const double gap = titleMetrics.descent() + 2.0;
     const double blockHeight = titleMetrics.ascent() + gap + subtitleMetrics.height();
     const double titleBaseline = 0.5 * (pictureHeight - blockHeight) + titleMetrics.ascent();
     QPainterPath word;

@@ -143,3 +143,19 @@ TEST_P(DisabledIconTest, DiffersFromTheNormalIconAndIsGreyer)
 INSTANTIATE_TEST_SUITE_P(Resources, DisabledIconTest, ::testing::ValuesIn(disabledPairs),
                          [](const ::testing::TestParamInfo<DisabledPair>& info)
                          { return testName(info.param.disabled); });
+
+TEST(SplashTest, LeavesTheStatusStripPlainForWhiteText)
+{
+    const QImage splash = loadResource("splash.png");
+    ASSERT_EQ(splash.size(), QSize(420, 240));
+    const QRgb background = qRgb(0x85, 0x98, 0xB5);
+    int otherPixels = 0;
+    for (int y = splash.height() - 40; y < splash.height(); ++y)
+    {
+        for (int x = 0; x < splash.width(); ++x)
+        {
+            otherPixels += splash.pixel(x, y) != background ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(otherPixels, 0);
+}
