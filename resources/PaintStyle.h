@@ -25,7 +25,6 @@ const QColor steel(200, 205, 214);
 const QColor slate(84, 90, 104);
 const QColor yellow(250, 206, 40);
 const QColor red(204, 72, 60);
-const QColor green(76, 160, 112);
 const QColor cream(246, 234, 206);
 } // namespace Palette
 

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QVector3D>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +101,7 @@ void paintSplatPatch(QPainter& painter, const QRectF& target, const SplatPatchLo
         painter.save();
         painter.translate(origin + QPointF(splat.centre.x(), -splat.centre.y()) * scale);
         // The disk shortens along the screen direction of its normal.
-        painter.rotate(std::atan2(-splat.normal.y(), splat.normal.x()) * 180.0 / M_PI);
+        painter.rotate(qRadiansToDegrees(std::atan2(-splat.normal.y(), splat.normal.x())));
         const double radius = splat.radius * scale;
         painter.drawEllipse(QPointF(0.0, 0.0), radius * std::max(facing, 0.2), radius);
         painter.restore();
