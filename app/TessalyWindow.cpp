@@ -662,6 +662,11 @@ void TessalyWindow::readScene(const QString& fileName, bool adding)
         else if (plugin->readFromFile(fileName, adding))
         {
             setWindowTitle(fileName);
+            if (!adding)
+            {
+                // The file last opened, also when it came from the command line.
+                currentFileName = fileName;
+            }
             message = QString::asprintf(adding ? "Added Scene %s" : "Loaded Scene %s",
                                         display.constData());
             setScenePresent(true);

@@ -17,6 +17,10 @@ if(TESSALY_SANITIZE)
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(TESSALY_FUZZ)
+    # Coverage feedback for the fuzzer in every library the readers run through.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # The build tree is the runnable program: executable, shared libraries and the
 # plug-in folders all live below this directory.

@@ -6,8 +6,6 @@ Object::Object(QString name) : name(std::move(name))
 {
     connect(&surfelCollection, &SurfelCollection::surfelCollectionChanged, this,
             &Object::handleSurfelCollectionChanged);
-    MtrUnity4x4f(rotationMatrix);
-    MtrUnity4x4f(scaleTranslationMatrix);
 }
 
 Object::~Object() = default;
@@ -40,8 +38,7 @@ void Object::copy(Object* source, bool emitSignal)
     name = source->name;
     // Always announced: the object's surfels were replaced.
     surfelCollection.copy(&source->surfelCollection, true);
-    MtrCopy4x4f(source->rotationMatrix, rotationMatrix);
-    MtrCopy4x4f(source->scaleTranslationMatrix, scaleTranslationMatrix);
+    placement = source->placement;
     if (emitSignal)
     {
         emit objectModified();
@@ -52,8 +49,7 @@ Object* Object::copy() const
 {
     Object* result = new Object(name);
     result->surfelCollection.copy(&surfelCollection, false);
-    MtrCopy4x4f(rotationMatrix, result->rotationMatrix);
-    MtrCopy4x4f(scaleTranslationMatrix, result->scaleTranslationMatrix);
+    result->placement = placement;
     return result;
 }
 
@@ -67,34 +63,30 @@ void Object::announceMove(bool emitSignal)
 
 void Object::setRotation(float angle, float x, float y, float z, bool emitSignal)
 {
-    MtrCreateRotation4x4fc(angle, x, y, z, rotationMatrix);
+    placement.setRotation(angle, x, y, z);
     announceMove(emitSignal);
 }
 
 void Object::rotate(float angle, float x, float y, float z, bool emitSignal)
 {
-    float rotation[16];
-    MtrCreateRotation4x4fc(angle, x, y, z, rotation);
-    MtrMult4x4f(rotation, rotationMatrix, rotationMatrix);
+    placement.rotate(angle, x, y, z);
     announceMove(emitSignal);
 }
 
 void Object::setRotationMatrix(const float* const matrix, bool emitSignal)
 {
-    MtrCopy4x4f(matrix, rotationMatrix);
+    MtrCopy4x4f(matrix, placement.rotationMatrix);
     announceMove(emitSignal);
 }
 
 void Object::getRotationMatrix(float* const matrix) const
 {
-    MtrCopy4x4f(rotationMatrix, matrix);
+    MtrCopy4x4f(placement.rotationMatrix, matrix);
 }
 
 void Object::setPosition(float x, float y, float z, bool emitSignal)
 {
-    scaleTranslationMatrix[12] = x;
-    scaleTranslationMatrix[13] = y;
-    scaleTranslationMatrix[14] = z;
+    placement.setTranslation(x, y, z);
     announceMove(emitSignal);
 }
 
@@ -105,9 +97,7 @@ void Object::setPosition(Vector3D position, bool emitSignal)
 
 void Object::translate(float dx, float dy, float dz, bool emitSignal)
 {
-    scaleTranslationMatrix[12] += dx;
-    scaleTranslationMatrix[13] += dy;
-    scaleTranslationMatrix[14] += dz;
+    placement.translate(dx, dy, dz);
     announceMove(emitSignal);
 }
 
@@ -118,21 +108,21 @@ void Object::translate(Vector3D translation, bool emitSignal)
 
 void Object::getPosition(float* x, float* y, float* z) const
 {
-    *x = scaleTranslationMatrix[12];
-    *y = scaleTranslationMatrix[13];
-    *z = scaleTranslationMatrix[14];
+    const Vector3D position = getPosition();
+    *x = position.x;
+    *y = position.y;
+    *z = position.z;
 }
 
 Vector3D Object::getPosition() const
 {
-    return {scaleTranslationMatrix[12], scaleTranslationMatrix[13], scaleTranslationMatrix[14]};
+    const float* m = placement.scaleTranslationMatrix;
+    return {m[12], m[13], m[14]};
 }
 
 void Object::setScale(float sx, float sy, float sz, bool emitSignal)
 {
-    scaleTranslationMatrix[0] = sx;
-    scaleTranslationMatrix[5] = sy;
-    scaleTranslationMatrix[10] = sz;
+    placement.setScale(sx, sy, sz);
     announceMove(emitSignal);
 }
 
@@ -143,9 +133,7 @@ void Object::setScale(Vector3D factors, bool emitSignal)
 
 void Object::scale(float sx, float sy, float sz, bool emitSignal)
 {
-    scaleTranslationMatrix[0] *= sx;
-    scaleTranslationMatrix[5] *= sy;
-    scaleTranslationMatrix[10] *= sz;
+    placement.scale(sx, sy, sz);
     announceMove(emitSignal);
 }
 
@@ -156,35 +144,31 @@ void Object::scale(Vector3D factors, bool emitSignal)
 
 void Object::getScale(float* sx, float* sy, float* sz) const
 {
-    *sx = scaleTranslationMatrix[0];
-    *sy = scaleTranslationMatrix[5];
-    *sz = scaleTranslationMatrix[10];
+    const Vector3D factors = getScale();
+    *sx = factors.x;
+    *sy = factors.y;
+    *sz = factors.z;
 }
 
 Vector3D Object::getScale() const
 {
-    return {scaleTranslationMatrix[0], scaleTranslationMatrix[5], scaleTranslationMatrix[10]};
+    const float* m = placement.scaleTranslationMatrix;
+    return {m[0], m[5], m[10]};
 }
 
 void Object::getScaleMatrix(float* const matrix) const
 {
-    MtrUnity4x4f(matrix);
-    matrix[0] = scaleTranslationMatrix[0];
-    matrix[5] = scaleTranslationMatrix[5];
-    matrix[10] = scaleTranslationMatrix[10];
+    placement.getScaleMatrix(matrix);
 }
 
 void Object::getTranslationMatrix(float* const matrix) const
 {
-    MtrUnity4x4f(matrix);
-    matrix[12] = scaleTranslationMatrix[12];
-    matrix[13] = scaleTranslationMatrix[13];
-    matrix[14] = scaleTranslationMatrix[14];
+    placement.getTranslationMatrix(matrix);
 }
 
 void Object::getTransformationMatrix(float* const matrix) const
 {
-    MtrMult4x4f(scaleTranslationMatrix, rotationMatrix, matrix);
+    placement.getTransformationMatrix(matrix);
 }
 
 void Object::handleSurfelCollectionChanged()

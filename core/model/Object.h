@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 
+#include "Placement.h"
 #include "SurfelCollection.h"
 #include "Vector3D.h"
 #include "tessalycore_export.h"
@@ -67,6 +68,5 @@ private:
 
     QString name;
     SurfelCollection surfelCollection;
-    float rotationMatrix[16];
-    float scaleTranslationMatrix[16];
+    Placement placement;
 };

@@ -214,7 +214,7 @@ void Scene::reset(bool emitObjectRemoved, bool emitRenderFrame)
     clearObjects();
     activeObject = nullptr;
     activeObjectID = -1;
-    camera = Configuration::getInstance()->getHomePosition();
+    setCameraPosition(Configuration::getInstance()->getHomePosition(), false);
     transformationValid = false;
     emit activeObjectChanged();
     if (emitObjectRemoved)
@@ -230,7 +230,7 @@ void Scene::reset(bool emitObjectRemoved, bool emitRenderFrame)
 
 void Scene::updateTransformation()
 {
-    MtrMult4x4f(camera.scaleTranslationMatrix, camera.rotationMatrix, transformation);
+    camera.getTransformationMatrix(transformation);
     transformationValid = true;
 }
 
@@ -252,70 +252,63 @@ void Scene::cameraChanged(bool emitSignal)
 
 void Scene::setRotation(float angle, float x, float y, float z, bool emitSignal)
 {
-    MtrCreateRotation4x4fc(angle, x, y, z, camera.rotationMatrix);
+    camera.setRotation(angle, x, y, z);
     cameraChanged(emitSignal);
 }
 
 void Scene::rotate(float angle, float x, float y, float z, bool emitSignal)
 {
-    float rotation[16];
-    MtrCreateRotation4x4fc(angle, x, y, z, rotation);
-    MtrMult4x4f(rotation, camera.rotationMatrix, camera.rotationMatrix);
+    camera.rotate(angle, x, y, z);
     cameraChanged(emitSignal);
 }
 
 void Scene::setTranslation(float x, float y, float z, bool emitSignal)
 {
-    camera.scaleTranslationMatrix[12] = x;
-    camera.scaleTranslationMatrix[13] = y;
-    camera.scaleTranslationMatrix[14] = z;
+    camera.setTranslation(x, y, z);
     cameraChanged(emitSignal);
 }
 
 void Scene::translate(float dx, float dy, float dz, bool emitSignal)
 {
-    camera.scaleTranslationMatrix[12] += dx;
-    camera.scaleTranslationMatrix[13] += dy;
-    camera.scaleTranslationMatrix[14] += dz;
+    camera.translate(dx, dy, dz);
     cameraChanged(emitSignal);
 }
 
 void Scene::setScale(float sx, float sy, float sz, bool emitSignal)
 {
-    camera.scaleTranslationMatrix[0] = sx;
-    camera.scaleTranslationMatrix[5] = sy;
-    camera.scaleTranslationMatrix[10] = sz;
+    camera.setScale(sx, sy, sz);
     cameraChanged(emitSignal);
 }
 
 void Scene::scale(float sx, float sy, float sz, bool emitSignal)
 {
-    camera.scaleTranslationMatrix[0] *= sx;
-    camera.scaleTranslationMatrix[5] *= sy;
-    camera.scaleTranslationMatrix[10] *= sz;
+    camera.scale(sx, sy, sz);
     cameraChanged(emitSignal);
 }
 
 void Scene::setCameraPosition(MyGeomkit::cameraPosition position, bool emitSignal)
 {
-    camera = position;
+    MtrCopy4x4f(position.scaleTranslationMatrix, camera.scaleTranslationMatrix);
+    MtrCopy4x4f(position.rotationMatrix, camera.rotationMatrix);
     cameraChanged(emitSignal);
+}
+
+MyGeomkit::cameraPosition Scene::getCameraPosition() const
+{
+    MyGeomkit::cameraPosition position;
+    MtrCopy4x4f(camera.scaleTranslationMatrix, position.scaleTranslationMatrix);
+    MtrCopy4x4f(camera.rotationMatrix, position.rotationMatrix);
+    return position;
 }
 
 void Scene::getScaleMatrix(float* const matrix) const
 {
-    MtrUnity4x4f(matrix);
-    matrix[0] = camera.scaleTranslationMatrix[0];
-    matrix[5] = camera.scaleTranslationMatrix[5];
-    matrix[10] = camera.scaleTranslationMatrix[10];
+    camera.getScaleMatrix(matrix);
 }
 
 void Scene::getTranslationMatrix(float* const matrix) const
 {
-    MtrUnity4x4f(matrix);
-    matrix[12] = camera.scaleTranslationMatrix[12];
-    matrix[13] = camera.scaleTranslationMatrix[13];
-    matrix[14] = camera.scaleTranslationMatrix[14];
+    camera.getTranslationMatrix(matrix);
 }
 
 void Scene::getRotationMatrix(float* const matrix) const

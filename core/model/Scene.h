@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "MyGeomkit.h"
+#include "Placement.h"
 #include "SurfelInterface.h"
 #include "Vector3D.h"
 #include "tessalycore_export.h"
@@ -47,7 +48,7 @@ public:
     void setScale(float sx, float sy, float sz, bool emitSignal);
     void scale(float sx, float sy, float sz, bool emitSignal);
     void setCameraPosition(MyGeomkit::cameraPosition position, bool emitSignal);
-    MyGeomkit::cameraPosition getCameraPosition() const { return camera; }
+    MyGeomkit::cameraPosition getCameraPosition() const;
     void getScaleMatrix(float* const matrix) const;
     void getTranslationMatrix(float* const matrix) const;
     void getRotationMatrix(float* const matrix) const;
@@ -122,7 +123,7 @@ private:
     bool autoDelete = true;
     Object* activeObject = nullptr;
     int activeObjectID = -1;
-    MyGeomkit::cameraPosition camera;
+    Placement camera;
     float transformation[16];
     bool transformationValid = false;
 };

@@ -58,50 +58,53 @@ void NormalQuantizer::buildTable()
         const int i = lower ? bands - 1 - band : band;
         const float upper = static_cast<float>(i) * h;
         const float below = static_cast<float>(i + 1) * h;
+        // All "down" cells of a band share one polar angle and all "up" cells another.
+        float downTheta = i == 0 ? (0.0f + h + h) * third : (below + below + upper) * third;
+        float upTheta = (upper + upper + below) * third;
+        if (lower)
+        {
+            downTheta = pi - downTheta;
+            upTheta = pi - upTheta;
+        }
+        const float sinDown = std::sin(downTheta);
+        const float cosDown = std::cos(downTheta);
+        const float sinUp = std::sin(upTheta);
+        const float cosUp = std::cos(upTheta);
+        const float upperStep = i == 0 ? 0.0f : pi / static_cast<float>(2 * i);
+        const float lowerStep = pi / static_cast<float>(2 * (i + 1));
         int index = bandOffsets[band];
         for (int q = 0; q < 4; ++q)
         {
             const float start = static_cast<float>(q) * halfPi;
             for (int m = 0; m <= 2 * i; ++m)
             {
-                float theta;
+                const int k = m / 2;
+                const bool down = m % 2 == 0;
                 float phi;
                 if (i == 0)
                 {
-                    theta = (0.0f + h + h) * third;
                     phi = ((start + halfPi * 0.5f) + start + static_cast<float>(q + 1) * halfPi) *
+                          third;
+                }
+                else if (down)
+                {
+                    // Over lower segment k, apex on the upper edge.
+                    phi = ((start + static_cast<float>(k) * lowerStep) +
+                           (start + static_cast<float>(k + 1) * lowerStep) +
+                           (start + static_cast<float>(k) * upperStep)) *
                           third;
                 }
                 else
                 {
-                    const float upperStep = pi / static_cast<float>(2 * i);
-                    const float lowerStep = pi / static_cast<float>(2 * (i + 1));
-                    const int k = m / 2;
-                    if (m % 2 == 0)
-                    {
-                        // "Down" cell over lower segment k, apex on the upper edge.
-                        theta = (below + below + upper) * third;
-                        phi = ((start + static_cast<float>(k) * lowerStep) +
-                               (start + static_cast<float>(k + 1) * lowerStep) +
-                               (start + static_cast<float>(k) * upperStep)) *
-                              third;
-                    }
-                    else
-                    {
-                        // "Up" cell over upper segment k, apex on the lower edge.
-                        theta = (upper + upper + below) * third;
-                        phi = ((start + static_cast<float>(k) * upperStep) +
-                               (start + static_cast<float>(k + 1) * upperStep) +
-                               (start + static_cast<float>(k + 1) * lowerStep)) *
-                              third;
-                    }
+                    // Over upper segment k, apex on the lower edge.
+                    phi = ((start + static_cast<float>(k) * upperStep) +
+                           (start + static_cast<float>(k + 1) * upperStep) +
+                           (start + static_cast<float>(k + 1) * lowerStep)) *
+                          third;
                 }
-                if (lower)
-                {
-                    theta = pi - theta;
-                }
-                normals[index++] = Vector3D(std::sin(theta) * std::cos(phi),
-                                            std::sin(theta) * std::sin(phi), std::cos(theta));
+                const float sinTheta = down ? sinDown : sinUp;
+                normals[index++] = Vector3D(sinTheta * std::cos(phi), sinTheta * std::sin(phi),
+                                            down ? cosDown : cosUp);
             }
         }
     }

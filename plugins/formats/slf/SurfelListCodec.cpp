@@ -3,7 +3,6 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
-#include <QVector>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -140,17 +139,18 @@ bool SurfelListCodec::readFromFile(QString fileName, bool add)
     collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
     Scene* scene = Scene::getInstance();
     const NormalQuantizer quantizer(level);
-    QVector<uchar> block(blockRecords * recordSize);
+    // Left uninitialised: every byte used is read or written first.
+    const std::unique_ptr<uchar[]> block(
+        new uchar[qMin<unsigned int>(n, blockRecords) * recordSize]);
     for (unsigned int done = 0; done < n;)
     {
         const int records = static_cast<int>(qMin<unsigned int>(blockRecords, n - done));
         const int bytes = records * recordSize;
-        if (stream.readRawData(reinterpret_cast<char*>(block.data()), bytes) != bytes)
+        if (stream.readRawData(reinterpret_cast<char*>(block.get()), bytes) != bytes)
         {
             return fail(corrupt);
         }
-        for (const uchar* record = block.constData(); record < block.constData() + bytes;
-             record += recordSize)
+        for (const uchar* record = block.get(); record < block.get() + bytes; record += recordSize)
         {
             const qint32 normalIndex = qFromLittleEndian<qint32>(record + 12);
             if (!quantizer.isValidIndex(normalIndex))
@@ -224,11 +224,13 @@ bool SurfelListCodec::writeToFile(QString fileName, bool)
     stream << static_cast<qint32>(n);
 
     const NormalQuantizer quantizer(writtenLevel);
-    QVector<uchar> block(blockRecords * recordSize);
+    // Left uninitialised: every byte used is read or written first.
+    const std::unique_ptr<uchar[]> block(
+        new uchar[qMin<unsigned int>(n, blockRecords) * recordSize]);
     SurfelInterface* surfel = collection->getFirstSurfel();
     for (unsigned int done = 0; done < n && stream.status() == QDataStream::Ok;)
     {
-        uchar* record = block.data();
+        uchar* record = block.get();
         int records = 0;
         for (; records < blockRecords && surfel != nullptr; ++records, record += recordSize)
         {
@@ -250,7 +252,7 @@ bool SurfelListCodec::writeToFile(QString fileName, bool)
         {
             break;
         }
-        stream.writeRawData(reinterpret_cast<const char*>(block.constData()), records * recordSize);
+        stream.writeRawData(reinterpret_cast<const char*>(block.get()), records * recordSize);
         done += static_cast<unsigned int>(records);
         updateProgress(done, n);
     }

@@ -3,7 +3,6 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
-#include <QVector>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -282,17 +281,18 @@ Object* TlyCodec::readObject(QDataStream& stream, const QFileDevice& file, int d
 
     Scene* scene = Scene::getInstance();
     const unsigned int n = static_cast<unsigned int>(count);
-    QVector<uchar> block(blockRecords * recordSize);
+    // Left uninitialised: every byte used is read or written first.
+    const std::unique_ptr<uchar[]> block(
+        new uchar[qMin<unsigned int>(n, blockRecords) * recordSize]);
     for (unsigned int done = 0; done < n;)
     {
         const int records = static_cast<int>(qMin<unsigned int>(blockRecords, n - done));
         const int bytes = records * recordSize;
-        if (stream.readRawData(reinterpret_cast<char*>(block.data()), bytes) != bytes)
+        if (stream.readRawData(reinterpret_cast<char*>(block.get()), bytes) != bytes)
         {
             return nullptr;
         }
-        for (const uchar* record = block.constData(); record < block.constData() + bytes;
-             record += recordSize)
+        for (const uchar* record = block.get(); record < block.get() + bytes; record += recordSize)
         {
             readRecord(record, descriptor, scene, collection->addSurfel(false));
         }
@@ -390,18 +390,20 @@ bool TlyCodec::writeObject(QDataStream& stream, Object* object, int descriptor, 
     {
         return stream.status() == QDataStream::Ok;
     }
-    QVector<uchar> block(blockRecords * recordSize);
+    // Left uninitialised: every byte used is read or written first.
+    const std::unique_ptr<uchar[]> block(
+        new uchar[qMin<unsigned int>(n, blockRecords) * recordSize]);
     SurfelInterface* surfel = collection->getFirstSurfel();
     for (unsigned int done = 0; surfel != nullptr && stream.status() == QDataStream::Ok;)
     {
-        uchar* record = block.data();
+        uchar* record = block.get();
         int records = 0;
         for (; records < blockRecords && surfel != nullptr; ++records, record += recordSize)
         {
             writeRecord(surfel, descriptor, record);
             surfel = collection->getNextSurfel();
         }
-        stream.writeRawData(reinterpret_cast<const char*>(block.constData()), records * recordSize);
+        stream.writeRawData(reinterpret_cast<const char*>(block.get()), records * recordSize);
         done += static_cast<unsigned int>(records);
         setObjectProgress(k, nofObjects, done - 1, n);
     }

@@ -17,14 +17,14 @@ namespace
 
 // Lays out a renderer directory from the recording renderers A, B and C (built beside the
 // tests), e.g. {{"default", "A"}, {"", "B"}} puts A into default/ and B at the top.
-typedef std::vector<std::pair<QString, QString>> Placement;
+typedef std::vector<std::pair<QString, QString>> Layout;
 
 class RendererDirectory
 {
 public:
-    explicit RendererDirectory(const Placement& placement = Placement())
+    explicit RendererDirectory(const Layout& layout = Layout())
     {
-        for (const auto& [folder, type] : placement)
+        for (const auto& [folder, type] : layout)
         {
             const QString dir = folder.isEmpty() ? root.path() : root.path() + "/" + folder;
             QDir().mkpath(dir);
@@ -71,7 +71,7 @@ TEST_F(RendererManagerTest, RolesFollowWhereTheRenderersLie)
 {
     struct Case
     {
-        Placement placement;
+        Layout layout;
         QString main, preview, auxiliary;
     };
     const Case cases[] = {
@@ -85,7 +85,7 @@ TEST_F(RendererManagerTest, RolesFollowWhereTheRenderersLie)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.main.toStdString() + c.preview.toStdString() + c.auxiliary.toStdString());
-        RendererDirectory directory(c.placement);
+        RendererDirectory directory(c.layout);
         ASSERT_TRUE(manager->initialize(directory.path(), &parent));
         EXPECT_EQ(manager->getMainRendererType(), c.main);
         EXPECT_EQ(manager->getPreviewRendererType(), c.preview);
@@ -96,7 +96,7 @@ TEST_F(RendererManagerTest, RolesFollowWhereTheRenderersLie)
         EXPECT_EQ(configuration->getAuxiliaryRendererType(), c.auxiliary);
         EXPECT_EQ(configuration->getAvailableRendererTypes(), manager->getAvailableRendererTypes());
         EXPECT_EQ(manager->getAvailableRendererTypes().size(),
-                  static_cast<qsizetype>(c.placement.size()));
+                  static_cast<qsizetype>(c.layout.size()));
         ASSERT_NE(manager->getMainRenderer(), nullptr);
         ASSERT_NE(manager->getAuxiliaryRenderer(), nullptr);
     }
@@ -115,7 +115,7 @@ TEST_F(RendererManagerTest, NoRendererLeavesTheSettingsAlone)
 
 TEST_F(RendererManagerTest, RenderersAreMadeLazilyAndSetUpForTheirRole)
 {
-    RendererDirectory directory(Placement{{"default", "A"}, {"", "B"}});
+    RendererDirectory directory(Layout{{"default", "A"}, {"", "B"}});
     directory.addGarbage("garbage.so");
     ASSERT_TRUE(manager->initialize(directory.path(), &parent));
     RendererInterface* main = manager->getMainRenderer();
@@ -148,7 +148,7 @@ TEST_F(RendererManagerTest, RenderersAreMadeLazilyAndSetUpForTheirRole)
 
 TEST_F(RendererManagerTest, OnlyTheDrawingRendererHearsTheChanges)
 {
-    RendererDirectory directory(Placement{{"default", "A"}, {"preview", "B"}});
+    RendererDirectory directory(Layout{{"default", "A"}, {"preview", "B"}});
     ASSERT_TRUE(manager->initialize(directory.path(), &parent));
     RendererInterface* main = manager->getMainRenderer();
     RendererInterface* preview = manager->getPreviewRenderer();
@@ -187,7 +187,7 @@ TEST_F(RendererManagerTest, OnlyTheDrawingRendererHearsTheChanges)
 
 TEST_F(RendererManagerTest, ShadingGoesToItsRoleOnly)
 {
-    RendererDirectory directory(Placement{{"default", "A"}, {"preview", "B"}});
+    RendererDirectory directory(Layout{{"default", "A"}, {"preview", "B"}});
     ASSERT_TRUE(manager->initialize(directory.path(), &parent));
     RendererInterface* main = manager->getMainRenderer();
     RendererInterface* preview = manager->getPreviewRenderer();
@@ -200,7 +200,7 @@ TEST_F(RendererManagerTest, ShadingGoesToItsRoleOnly)
 
 TEST_F(RendererManagerTest, TheFirstFramesGiveAHighRate)
 {
-    RendererDirectory directory(Placement{{"", "A"}});
+    RendererDirectory directory(Layout{{"", "A"}});
     ASSERT_TRUE(manager->initialize(directory.path(), &parent));
     manager->getMainRenderer();
     QSignalSpy fps(manager, &RendererManager::mainRendererFPSChanged);
@@ -214,7 +214,7 @@ TEST_F(RendererManagerTest, TheFirstFramesGiveAHighRate)
 
 TEST_F(RendererManagerTest, ADirectoryWithoutRenderersIsRefusedAndTheOldOnesKept)
 {
-    RendererDirectory directory(Placement{{"default", "A"}});
+    RendererDirectory directory(Layout{{"default", "A"}});
     RendererDirectory empty;
     Configuration::getInstance()->setRendererPluginDirectory(directory.path());
     ASSERT_EQ(manager->getMainRendererType(), "A");

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <csignal>
@@ -372,6 +373,26 @@ TEST_P(CorruptSurfelListFile, FailsAndLeavesTheSceneAsItWas)
 INSTANTIATE_TEST_SUITE_P(Files, CorruptSurfelListFile, ::testing::ValuesIn(corruptions),
                          [](const ::testing::TestParamInfo<Corruption>& info)
                          { return std::string(info.param.name); });
+
+TEST_F(SurfelListFile, ShowsRisingProgressWhileReadingAndWriting)
+{
+    scene->addObject(makeObject("many", Surfel1::PROPERTY_DESCRIPTOR, 50000), true, false);
+    const QString file = path("many.slf");
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        QSignalSpy progress(StatusBar::getInstance(), &StatusBar::progressChanged);
+        ASSERT_TRUE(pass == 0 ? codec.writeToFile(file, false) : codec.readFromFile(file, false));
+        ASSERT_GE(progress.count(), 3);
+        // Progress follows blocks of surfels, not every surfel.
+        EXPECT_LE(progress.count(), 102);
+        EXPECT_EQ(progress.first().at(0).toInt(), 0);
+        EXPECT_EQ(progress.last().at(0).toInt(), 100);
+        for (int i = 1; i < progress.count(); ++i)
+        {
+            EXPECT_GE(progress.at(i).at(0).toInt(), progress.at(i - 1).at(0).toInt());
+        }
+    }
+}
 
 TEST_F(SurfelListFile, AMissingFileFailsWithAMessage)
 {

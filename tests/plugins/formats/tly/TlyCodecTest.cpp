@@ -435,6 +435,23 @@ TEST_F(TlyFile, TheValidSceneOfTheCorruptionTableReads)
     EXPECT_EQ(scene->getNofSurfels(), 3u);
 }
 
+TEST_F(TlyFile, ShowsRisingProgressWhileReadingAndWriting)
+{
+    scene->addObject(makeObject("a", BaseSurfel::PROPERTY_DESCRIPTOR, 0, 30000), true, false);
+    scene->addObject(makeObject("b", BaseSurfel::PROPERTY_DESCRIPTOR, 1, 30000), true, false);
+    const QString file = path("many.tly");
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        QSignalSpy progress(StatusBar::getInstance(), &StatusBar::progressChanged);
+        ASSERT_TRUE(pass == 0 ? codec.writeToFile(file, false) : codec.readFromFile(file, false));
+        ASSERT_GE(progress.count(), 4);
+        // Progress follows blocks of surfels, not every surfel.
+        EXPECT_LE(progress.count(), 20);
+        EXPECT_EQ(progress.first().at(0).toInt(), 0);
+        EXPECT_EQ(progress.last().at(0).toInt(), 100);
+    }
+}
+
 TEST_F(TlyFile, AMissingFileFailsWithAMessage)
 {
     EXPECT_FALSE(codec.readFromFile(path("missing.tly"), false));

@@ -1,0 +1,112 @@
+// Paints the program's icons and pictures at build time, so no binary image lives in the
+// repository and every picture shares one style.
+
+#include "ApplicationImages.h"
+#include "PaintStyle.h"
+#include "ToolBarIcons.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QStringList>
+#include <QtDebug>
+
+namespace
+{
+
+enum class Look
+{
+    Normal,
+    Disabled
+};
+
+using PaintFunction = void (*)(QPainter&, const QSize&);
+
+struct ImageRecipe
+{
+    const char* fileName;
+    QSize size;
+    PaintFunction paint;
+    Look look;
+};
+
+constexpr QSize iconSize(32, 32);
+
+// A new picture is one line here and its name in resources/CMakeLists.txt.
+const ImageRecipe recipes[] = {
+    {"TessalyIcon.png", QSize(64, 64), paintTessalyIcon, Look::Normal},
+    {"FileOpenIcon.png", iconSize, paintFileOpenIcon, Look::Normal},
+    {"FileSaveIcon.png", iconSize, paintFileSaveIcon, Look::Normal},
+    {"FileSaveIcon_disabled.png", iconSize, paintFileSaveIcon, Look::Disabled},
+    {"PreviewRendererIcon.png", iconSize, paintPreviewRendererIcon, Look::Normal},
+    {"ToolSettingsIcon.png", iconSize, paintToolSettingsIcon, Look::Normal},
+    {"ToolSettingsIcon_disabled.png", iconSize, paintToolSettingsIcon, Look::Disabled},
+    {"WhatsThisIcon.png", iconSize, paintWhatsThisIcon, Look::Normal},
+    {"splash.png", QSize(420, 240), paintSplash, Look::Normal},
+};
+
+QImage paintImage(const ImageRecipe& recipe)
+{
+    QImage image(recipe.size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    recipe.paint(painter, recipe.size);
+    painter.end();
+    if (recipe.look == Look::Disabled)
+    {
+        return disabledLook(image);
+    }
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Runs during the build, where there may be no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+
+    const QStringList arguments = application.arguments();
+    if (arguments.size() < 2)
+    {
+        qCritical("Usage: ResourcePainter <output folder> <file name>...");
+        return 1;
+    }
+    // The build names the files it expects; catching a name on one side only keeps the
+    // build's outputs and this table in step.
+    const QStringList wanted = arguments.mid(2);
+    QStringList known;
+    for (const ImageRecipe& recipe : recipes)
+    {
+        known << QString::fromLatin1(recipe.fileName);
+    }
+    const QSet<QString> wantedSet(wanted.begin(), wanted.end());
+    const QSet<QString> knownSet(known.begin(), known.end());
+    if (wantedSet != knownSet)
+    {
+        qCritical() << "Files asked for but not painted:" << (wantedSet - knownSet).values()
+                    << "painted but not asked for:" << (knownSet - wantedSet).values();
+        return 1;
+    }
+
+    const QDir folder(arguments.at(1));
+    if (!folder.mkpath(QStringLiteral(".")))
+    {
+        qCritical() << "Cannot create" << folder.path();
+        return 1;
+    }
+    for (const ImageRecipe& recipe : recipes)
+    {
+        const QString path = folder.filePath(QString::fromLatin1(recipe.fileName));
+        if (!paintImage(recipe).save(path, "PNG"))
+        {
+            qCritical() << "Cannot write" << path;
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,123 @@
+#include "ToolBarIcons.h"
+
+#include "PaintStyle.h"
+
+#include <QPainter>
+
+namespace
+{
+
+void useIconGrid(QPainter& painter, const QSize& size)
+{
+    painter.scale(size.width() / 32.0, size.height() / 32.0);
+}
+
+QPainterPath rectPath(const QRectF& rect, double radius = 0.0)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+void drawRule(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour)
+{
+    painter.setPen(QPen(colour, 1.2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(from, to);
+}
+
+} // namespace
+
+void paintFileOpenIcon(QPainter& painter, const QSize& size)
+{
+    useIconGrid(painter, size);
+    drawOutlined(
+        painter,
+        polygonPath({{2.5, 6.5}, {11, 6.5}, {13.5, 9}, {25.5, 9}, {25.5, 26.5}, {2.5, 26.5}}),
+        Palette::amberDark);
+    drawOutlined(painter, rectPath(QRectF(7.5, 3.5, 14, 16)), Palette::paper);
+    for (double y : {7.5, 10.5, 13.5})
+    {
+        drawRule(painter, {10.5, y}, {18.5, y}, Palette::paperLine);
+    }
+    // The front flap swings towards the viewer, which is what makes the folder open.
+    drawOutlined(painter, polygonPath({{8.5, 14}, {30.5, 14}, {25.5, 26.5}, {2.5, 26.5}}),
+                 Palette::amber);
+}
+
+void paintFileSaveIcon(QPainter& painter, const QSize& size)
+{
+    useIconGrid(painter, size);
+    drawOutlined(painter,
+                 polygonPath({{4.5, 4.5}, {24, 4.5}, {27.5, 8}, {27.5, 27.5}, {4.5, 27.5}}),
+                 Palette::blue);
+    drawOutlined(painter, rectPath(QRectF(10, 4.5, 12, 8.5)), Palette::steel);
+    drawOutlined(painter, rectPath(QRectF(17, 6.5, 3, 4.5)), Palette::slate);
+    drawOutlined(painter, rectPath(QRectF(8, 16.5, 16, 11)), Palette::paper);
+    drawRule(painter, {10.5, 19.5}, {21.5, 19.5}, Palette::red);
+    drawRule(painter, {10.5, 22.5}, {21.5, 22.5}, Palette::paperLine);
+    drawRule(painter, {10.5, 25}, {18, 25}, Palette::paperLine);
+}
+
+void paintPreviewRendererIcon(QPainter& painter, const QSize& size)
+{
+    useIconGrid(painter, size);
+    drawOutlined(painter, polygonPath({{13, 22}, {19, 22}, {21, 26.5}, {11, 26.5}}),
+                 Palette::steel);
+    drawOutlined(painter, rectPath(QRectF(8.5, 26, 15, 2.5), 1.0), Palette::steel);
+    drawOutlined(painter, rectPath(QRectF(2.5, 4.5, 27, 18.5), 2.0), Palette::slate);
+    drawOutlined(painter, rectPath(QRectF(5, 7, 22, 13.5)), Palette::blueLight);
+    // Fewer, coarser splats on the screen: the preview trades detail for speed.
+    painter.setPen(outlinePen(1.0));
+    painter.setBrush(Palette::blue);
+    for (const QPointF& centre : {QPointF(8.5, 17), QPointF(11, 12.5), QPointF(14, 17.5)})
+    {
+        painter.drawEllipse(centre, 2.6, 1.9);
+    }
+    drawOutlined(
+        painter,
+        polygonPath({{21, 2}, {13.5, 15}, {18, 15}, {15, 29}, {25.5, 12.5}, {20.5, 12.5}, {25, 2}}),
+        Palette::yellow);
+}
+
+void paintToolSettingsIcon(QPainter& painter, const QSize& size)
+{
+    useIconGrid(painter, size);
+    struct Slider
+    {
+        double y;
+        double knob;
+        QColor colour;
+    };
+    const Slider sliders[] = {
+        {7.5, 20.5, Palette::red}, {16, 10.5, Palette::amber}, {24.5, 17, Palette::blue}};
+    for (const Slider& slider : sliders)
+    {
+        QPainterPath track;
+        track.moveTo(4.5, slider.y);
+        track.lineTo(27.5, slider.y);
+        drawRimmedStroke(painter, track, Palette::steel, 2.0);
+    }
+    for (const Slider& slider : sliders)
+    {
+        drawOutlined(painter, rectPath(QRectF(slider.knob - 3, slider.y - 4.5, 6, 9), 1.5),
+                     slider.colour);
+    }
+}
+
+void paintWhatsThisIcon(QPainter& painter, const QSize& size)
+{
+    useIconGrid(painter, size);
+    drawOutlined(
+        painter,
+        polygonPath(
+            {{3.5, 3.5}, {3.5, 22}, {8, 18}, {11, 25}, {14, 23.5}, {11, 16.5}, {16.5, 16.5}}),
+        Palette::paper);
+    QPainterPath hook;
+    hook.arcMoveTo(QRectF(18, 4, 10, 9.5), 160);
+    hook.arcTo(QRectF(18, 4, 10, 9.5), 160, -250);
+    hook.quadTo(23, 15, 23, 18.5);
+    drawRimmedStroke(painter, hook, Palette::blue, 3.0);
+    painter.setPen(outlinePen());
+    painter.setBrush(Palette::blue);
+    painter.drawEllipse(QPointF(23, 24.5), 2.4, 2.4);
+}

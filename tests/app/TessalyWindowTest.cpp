@@ -1,0 +1,442 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTest>
+#include <QUrl>
+
+#include "WindowFixture.h"
+#include "model/Object.h"
+#include "model/Scene.h"
+#include "plugins/FileFormatPluginManager.h"
+#include "plugins/RendererInterface.h"
+#include "plugins/RendererManager.h"
+#include "services/Configuration.h"
+
+namespace
+{
+
+const QString tly = QStringLiteral("Tessaly Scene (*.tly)");
+const QString slf = QStringLiteral("Surfel List File (*.slf)");
+const QString all = QStringLiteral("All supported files (*.*)");
+
+bool enabled(TessalyWindow* window, const char* action)
+{
+    QAction* a = window->findChild<QAction*>(action);
+    EXPECT_NE(a, nullptr) << action;
+    return a != nullptr && a->isEnabled();
+}
+
+QString display(const QString& path)
+{
+    return TessalyWindow::getDisplayName(path);
+}
+
+} // namespace
+
+TEST(DisplayName, ShortNamesWholeLongNamesByTheirEnd)
+{
+    EXPECT_EQ(TessalyWindow::getDisplayName("abcdefghijklmnop"), "\"abcdefghijklmnop\"");
+    EXPECT_EQ(TessalyWindow::getDisplayName("abcdefghijklmnopq"), "..\"defghijklmnopq\"");
+    EXPECT_EQ(TessalyWindow::getDisplayName(""), "\"\"");
+}
+
+TEST_F(WindowTest, StartsReadyWithoutAScene)
+{
+    ASSERT_TRUE(startWindow());
+    EXPECT_EQ(message(), "Ready");
+    EXPECT_EQ(window->objectName(), "Tessaly");
+    EXPECT_FALSE(window->isScenePresent());
+    EXPECT_FALSE(window->isModified());
+    EXPECT_FALSE(enabled(window, "Save"));
+    EXPECT_FALSE(enabled(window, "Save As"));
+    EXPECT_FALSE(enabled(window, "&Close"));
+    EXPECT_FALSE(enabled(window, "Delete Object"));
+    EXPECT_TRUE(enabled(window, "Open Scene"));
+    EXPECT_EQ(window->getCurrentFileName(), data.path());
+    EXPECT_TRUE(window->acceptDrops());
+    ASSERT_NE(RendererManager::getInstance()->getMainRenderer(), nullptr);
+    EXPECT_EQ(window->centralWidget()->findChild<QWidget*>(),
+              RendererManager::getInstance()->getMainRenderer()->getRendererWidget());
+}
+
+TEST_F(WindowTest, WithoutRenderersStartUpStopsBeforeTheFormats)
+{
+    QFile::remove(renderers + "/RecordingRendererA.so");
+    answerMessageBox("OK");
+    EXPECT_FALSE(startWindow());
+    EXPECT_EQ(boxTitle, "No renderer found!");
+    EXPECT_EQ(boxText, "No renderer found! Install a renderer plugin in the " + renderers +
+                           " subdirectory first and restart Tessaly.");
+    const QList<FileFormatPluginInterface*>* formatsFound =
+        FileFormatPluginManager::getInstance()->getFileFormatPlugins();
+    EXPECT_TRUE(formatsFound->isEmpty());
+    delete formatsFound;
+}
+
+TEST_F(WindowTest, WithoutFormatsStartUpFails)
+{
+    QDir(formats).removeRecursively();
+    answerMessageBox("OK");
+    EXPECT_FALSE(startWindow());
+    EXPECT_EQ(boxTitle, "No file format plugins found!");
+    EXPECT_EQ(boxText, "No file format plugins found! Install a file format plugin in the "
+                       "'FileFormatPlugins' subdirectory first and restart Tessaly.");
+}
+
+TEST_F(WindowTest, OpensThroughAFilterOrByProbing)
+{
+    ASSERT_TRUE(startWindow());
+    const QString scene = dataPath("two.tly");
+    writeScene(scene, tly, {"Bunny", "Dragon"});
+    for (const QString& filter : {tly, all})
+    {
+        SCOPED_TRACE(filter.toStdString());
+        answerFileDialog(filter, scene);
+        window->load();
+        EXPECT_EQ(dialogName, "Open");
+        EXPECT_EQ(window->getCurrentFileFilter(), filter);
+        EXPECT_EQ(window->getCurrentFileName(), scene);
+        EXPECT_EQ(message(), "Loaded Scene " + display(scene));
+        EXPECT_EQ(window->windowTitle(), scene);
+        EXPECT_EQ(Scene::getInstance()->getNofObjects(), 2u);
+        EXPECT_EQ(objectNames(), (QStringList{"Bunny", "Dragon"}));
+        EXPECT_TRUE(window->isScenePresent());
+        EXPECT_FALSE(enabled(window, "Save"));
+        EXPECT_TRUE(enabled(window, "Save As"));
+        EXPECT_TRUE(enabled(window, "&Close"));
+        EXPECT_TRUE(enabled(window, "Delete Object"));
+    }
+
+    // The chosen filter decides the format; a scene file read as a surfel list fails, and a
+    // failed open leaves no scene.
+    answerFileDialog(slf, scene);
+    window->load();
+    EXPECT_EQ(message(), "Loading of Scene " + display(scene) + " failed! Corrupt file format?");
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 0u);
+    EXPECT_EQ(window->windowTitle(), "Tessaly");
+    EXPECT_FALSE(window->isScenePresent());
+
+    answerFileDialog(all, QString());
+    window->load();
+    EXPECT_EQ(message(), "Loading aborted");
+}
+
+TEST_F(WindowTest, BadFilesAreReportedAndNothingElseChanges)
+{
+    ASSERT_TRUE(startWindow());
+    const QString good = dataPath("good.tly");
+    writeScene(good, tly, {"Kept"}, 50);
+    QFile source(good);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    writeBytes(dataPath("empty.tly"), QByteArray());
+    writeBytes(dataPath("truncated.tly"), bytes.left(bytes.size() / 2));
+    writeBytes(dataPath("foreign.txt"), "Just some words, not a scene.");
+    struct Case
+    {
+        QString file;
+        QString expected;
+    };
+    const Case cases[] = {
+        {dataPath("missing.tly"), "Could not open the file %1"},
+        {dataPath("empty.tly"), "Format in %1 not supported."},
+        {dataPath("foreign.txt"), "Format in %1 not supported."},
+        {dataPath("truncated.tly"), "Adding of Scene %1 failed! Corrupt file format?"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file.toStdString());
+        window->setCurrentFileFilter(all);
+        window->load(good);
+        ASSERT_EQ(Scene::getInstance()->getNofObjects(), 1u);
+        window->setCurrentFileFilter(all);
+        window->add(c.file);
+        EXPECT_EQ(message(), c.expected.arg(display(c.file)));
+        // A failed add keeps what the user had.
+        EXPECT_EQ(Scene::getInstance()->getNofObjects(), 1u);
+        EXPECT_EQ(Scene::getInstance()->getNofSurfels(), 50u);
+        EXPECT_TRUE(window->isScenePresent());
+    }
+    window->setCurrentFileFilter(all);
+    window->load(dataPath("truncated.tly"));
+    EXPECT_EQ(message(), "Loading of Scene " + display(dataPath("truncated.tly")) +
+                             " failed! Corrupt file format?");
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 0u);
+}
+
+TEST_F(WindowTest, AddingKeepsTheSceneAndNamesObjectsApart)
+{
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("a.tly"), tly, {"Bunny"});
+    writeScene(dataPath("b.slf"), slf, {"Bunny"});
+    window->setCurrentFileFilter(all);
+    window->load(dataPath("a.tly"));
+    answerFileDialog(slf, dataPath("b.slf"));
+    window->add();
+    EXPECT_EQ(message(), "Added Scene " + display(dataPath("b.slf")));
+    EXPECT_EQ(objectNames().size(), 2);
+    EXPECT_EQ(objectNames().first(), "Bunny");
+    EXPECT_NE(objectNames().first(), objectNames().last());
+    EXPECT_FALSE(window->isModified());
+}
+
+TEST_F(WindowTest, SaveAsCompletesTheSuffixAndAsksBeforeOverwriting)
+{
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("in.tly"), tly, {"A", "B"});
+    window->setCurrentFileFilter(all);
+    window->load(dataPath("in.tly"));
+
+    answerFileDialog(tly, dataPath("out"));
+    window->saveAs();
+    EXPECT_EQ(dialogName, "Save");
+    const QString out = dataPath("out.tly");
+    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_EQ(window->getCurrentFileName(), out);
+    EXPECT_EQ(message(), "File " + display(out) + " saved");
+    EXPECT_EQ(window->windowTitle(), out);
+    EXPECT_FALSE(enabled(window, "Save"));
+
+    // Saying no leaves the file as it was.
+    writeBytes(out, "previous contents");
+    answerFileDialog(tly, dataPath("out"));
+    answerMessageBox("No");
+    window->saveAs();
+    EXPECT_EQ(boxTitle, "File already exists");
+    EXPECT_EQ(boxText, "The file " + out + " already exists.\nDo you want to overwrite it?");
+    EXPECT_EQ(message(), "Saving aborted");
+    QFile kept(out);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "previous contents");
+    kept.close();
+
+    answerFileDialog(tly, out);
+    answerMessageBox("Yes");
+    window->saveAs();
+    EXPECT_EQ(message(), "File " + display(out) + " saved");
+    window->setCurrentFileFilter(tly);
+    window->load(out);
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 2u);
+
+    answerFileDialog(tly, QString());
+    window->saveAs();
+    EXPECT_EQ(message(), "Saving aborted");
+}
+
+TEST_F(WindowTest, ChangesEnableSaveAndSaveWritesTheCurrentFile)
+{
+    ASSERT_TRUE(startWindow());
+    const QString file = dataPath("scene.tly");
+    writeScene(file, tly, {"A"});
+    window->setCurrentFileFilter(tly);
+    window->load(file);
+    EXPECT_FALSE(window->isModified());
+    Scene::getInstance()->getActiveObject()->translate(1, 0, 0, true);
+    EXPECT_TRUE(window->isModified());
+    EXPECT_TRUE(enabled(window, "Save"));
+    window->save();
+    EXPECT_EQ(message(), "File " + display(file) + " saved");
+    EXPECT_FALSE(window->isModified());
+    Scene::getInstance()->emitObjectModifiedSignal(false);
+    EXPECT_TRUE(window->isModified());
+
+    // Opened by probing, the format is not known yet: saving asks for it.
+    window->setCurrentFileFilter(all);
+    window->load(file);
+    answerFileDialog(slf, dataPath("as-list"));
+    window->save();
+    EXPECT_TRUE(QFile::exists(dataPath("as-list.slf")));
+    EXPECT_EQ(window->getCurrentFileFilter(), slf);
+}
+
+TEST_F(WindowTest, ClosingAsksOnlyAboutChanges)
+{
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("a.tly"), tly, {"A"});
+    window->setCurrentFileFilter(tly);
+    window->load(dataPath("a.tly"));
+    window->close();
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 0u);
+    EXPECT_FALSE(window->isScenePresent());
+    EXPECT_EQ(window->windowTitle(), dataPath("a.tly"));
+
+    window->load(dataPath("a.tly"));
+    Scene::getInstance()->emitObjectModifiedSignal(false);
+    answerMessageBox("Cancel");
+    window->close();
+    EXPECT_EQ(boxTitle, "Model modified!");
+    EXPECT_EQ(boxText, "The document has been changed since the last save.");
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 1u);
+
+    answerMessageBox("Close Anyway");
+    window->close();
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 0u);
+    EXPECT_FALSE(enabled(window, "Save"));
+    EXPECT_FALSE(enabled(window, "Save As"));
+}
+
+TEST_F(WindowTest, OpeningOverChangesCanBeCancelled)
+{
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("a.tly"), tly, {"A"});
+    window->setCurrentFileFilter(tly);
+    window->load(dataPath("a.tly"));
+    Scene::getInstance()->emitObjectModifiedSignal(false);
+    answerMessageBox("Cancel");
+    window->load();
+    EXPECT_EQ(boxTitle, "Model modified!");
+    EXPECT_TRUE(window->isModified());
+}
+
+TEST_F(WindowTest, TheWindowClosesOnlyWhenTheUserAgrees)
+{
+    ASSERT_TRUE(startWindow());
+    Scene::getInstance()->emitObjectModifiedSignal(false);
+    QPointer<TessalyWindow> watched(window);
+    answerMessageBox("Cancel");
+    window->QWidget::close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(watched.isNull());
+    answerMessageBox("Leave Anyway");
+    window->QWidget::close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    window = nullptr;
+}
+
+TEST_F(WindowTest, CameraKeysMoveTheScene)
+{
+    ASSERT_TRUE(startWindow());
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Vector3D translation;
+        bool rotates;
+    };
+    const Case cases[] = {
+        {Qt::Key_Left, Qt::ControlModifier, {-10, 0, 0}, false},
+        {Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier, {-50, 0, 0}, false},
+        {Qt::Key_Right, Qt::ControlModifier, {10, 0, 0}, false},
+        {Qt::Key_Up, Qt::ControlModifier, {0, 10, 0}, false},
+        {Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier, {0, -50, 0}, false},
+        {Qt::Key_Up, Qt::AltModifier, {0, 0, 10}, false},
+        {Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier, {0, 0, -50}, false},
+        {Qt::Key_PageUp, Qt::NoModifier, {0, 0, 10}, false},
+        {Qt::Key_PageDown, Qt::ShiftModifier, {0, 0, -50}, false},
+        {Qt::Key_Left, Qt::AltModifier, {0, 0, 0}, false},
+        {Qt::Key_PageUp, Qt::ControlModifier, {0, 0, 0}, false},
+        {Qt::Key_Left, Qt::NoModifier, {0, 0, 0}, true},
+        {Qt::Key_Down, Qt::ShiftModifier, {0, 0, 0}, true},
+    };
+    Scene* scene = Scene::getInstance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.modifiers);
+        scene->setCameraPosition(Configuration::getInstance()->getHomePosition(), false);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(window, &press);
+        const bool moves = c.rotates || c.translation != Vector3D(0, 0, 0);
+        EXPECT_EQ(press.isAccepted(), moves);
+        float m[16];
+        scene->getTranslationMatrix(m);
+        EXPECT_FLOAT_EQ(m[12], c.translation.x);
+        EXPECT_FLOAT_EQ(m[13], c.translation.y);
+        EXPECT_FLOAT_EQ(m[14], -1000 + c.translation.z);
+        float r[16];
+        scene->getRotationMatrix(r);
+        EXPECT_EQ(r[0] != 1.0f || r[5] != 1.0f, c.rotates);
+    }
+
+    scene->translate(5, 5, 5, false);
+    scene->rotate(1, 0, 1, 0, false);
+    QTest::keyClick(window, Qt::Key_Home, Qt::ControlModifier | Qt::AltModifier);
+    float m[16];
+    scene->getTransformationMatrix(m);
+    EXPECT_FLOAT_EQ(m[0], 1);
+    EXPECT_FLOAT_EQ(m[12], 0);
+    EXPECT_FLOAT_EQ(m[14], -1000);
+}
+
+TEST_F(WindowTest, PlusAndMinusScaleTheCutoffRadiusOfBothRenderers)
+{
+    ASSERT_TRUE(startWindow());
+    RendererManager* manager = RendererManager::getInstance();
+    RendererInterface* main = manager->getMainRenderer();
+    RendererInterface* preview = manager->getPreviewRenderer();
+    ASSERT_NE(main, preview);
+    main->setProperty("calls", QStringList());
+    QTest::keyClick(window, Qt::Key_Plus);
+    QTest::keyClick(window, Qt::Key_Plus, Qt::ShiftModifier);
+    EXPECT_FLOAT_EQ(main->getCutoffRadius(), 4);
+    EXPECT_FLOAT_EQ(preview->getCutoffRadius(), 4);
+    EXPECT_EQ(main->property("calls").toStringList().count("renderFrame(10)"), 2);
+    QTest::keyClick(window, Qt::Key_Minus);
+    EXPECT_FLOAT_EQ(main->getCutoffRadius(), 2);
+}
+
+TEST_F(WindowTest, TheObjectChooserFollowsTheScene)
+{
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("three.tly"), tly, {"A", "B", "C"});
+    window->setCurrentFileFilter(tly);
+    window->load(dataPath("three.tly"));
+    QComboBox* chooser = window->findChild<QComboBox*>("object chooser");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(objectNames(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(chooser->currentText(), "C");
+
+    window->handleObjectChosen("B");
+    EXPECT_EQ(Scene::getInstance()->getActiveObject()->getName(), "B");
+    Scene::getInstance()->getActiveObject()->setName("Renamed", true);
+    EXPECT_EQ(objectNames(), (QStringList{"A", "Renamed", "C"}));
+
+    QAction* remove = window->findChild<QAction*>("Delete Object");
+    remove->trigger();
+    EXPECT_EQ(objectNames(), (QStringList{"A", "C"}));
+    EXPECT_EQ(chooser->currentText(), "A");
+    remove->trigger();
+    remove->trigger();
+    EXPECT_TRUE(objectNames().isEmpty());
+    EXPECT_FALSE(remove->isEnabled());
+}
+
+TEST_F(WindowTest, DroppingFilesAddsTheFirst)
+{
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("one.tly"), tly, {"One"});
+    writeScene(dataPath("two.tly"), tly, {"Two"});
+    window->setCurrentFileFilter(tly);
+    QMimeData mime;
+    mime.setUrls(
+        {QUrl::fromLocalFile(dataPath("one.tly")), QUrl::fromLocalFile(dataPath("two.tly"))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window: the application delivers drops only during a real drag.
+    static_cast<QObject*>(window)->event(&drop);
+    EXPECT_EQ(objectNames(), QStringList{"One"});
+    EXPECT_EQ(window->getCurrentFileFilter(), all);
+    EXPECT_EQ(message(), "Added Scene " + display(dataPath("one.tly")));
+}
+
+TEST_F(WindowTest, ThePreviewToggleSwitchesTheShownRenderer)
+{
+    ASSERT_TRUE(startWindow());
+    RendererManager* manager = RendererManager::getInstance();
+    QAction* toggle = window->findChild<QAction*>("Enable Preview Renderer");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_TRUE(Configuration::getInstance()->isPreviewRendererEnabled());
+    EXPECT_TRUE(manager->isPreviewRendererEnabled());
+    QStackedWidget* stack = qobject_cast<QStackedWidget*>(window->centralWidget());
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->currentWidget(), manager->getPreviewRenderer()->getRendererWidget());
+    toggle->trigger();
+    EXPECT_EQ(stack->currentWidget(), manager->getMainRenderer()->getRendererWidget());
+}

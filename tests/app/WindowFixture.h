@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "TessalyWindow.h"
+
+class QMessageBox;
+
+// A main window on a plug-in tree of its own: the recording renderer and the real scene and
+// surfel list formats, and a data directory for the files the tests make.
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the window; false when start-up failed.
+    bool startWindow();
+    QString dataPath(const QString& name) const { return data.path() + "/" + name; }
+
+    // A scene of objects with the given names and surfels each, written in the given format;
+    // the scene is emptied again.
+    void writeScene(const QString& path, const QString& filter, const QStringList& names,
+                    int surfels = 3);
+    static void writeBytes(const QString& path, const QByteArray& bytes);
+
+    // Answers the next modal message box with the button of that text; the box's title and
+    // text are kept.
+    void answerMessageBox(const QString& button);
+    // Answers the next file dialog: chooses the filter and the file, or cancels when file is
+    // empty.
+    void answerFileDialog(const QString& filter, const QString& file);
+
+    QString message() const;
+    QStringList objectNames() const;
+
+    QTemporaryDir root;
+    QTemporaryDir data;
+    QString renderers;
+    QString formats;
+    TessalyWindow* window = nullptr;
+    QString boxTitle;
+    QString boxText;
+    QString dialogName;
+
+private:
+    void whenModal(std::function<bool(QWidget*)> answer);
+};
