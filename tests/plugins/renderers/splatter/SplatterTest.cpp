@@ -442,3 +442,18 @@ TEST(SplatterWidgets, OnlyTheWidgetOfInitializeForwardsItsRepaints)
     rig.splatter->renderFrame(ordinaryFrame, true);
     EXPECT_EQ(repainted.count(), 1);
 }
+
+TEST(SplatterConfiguration, PageShowsTheFlagsSoThatApplyingItUnchangedKeepsThem)
+{
+    SplatterRig rig;
+    rig.splatter->setTwoSidedNormalsEnabled(true);
+    rig.splatter->setShadowsEnabled(true);
+    QWidget dialog;
+    RendererConfigurationInterface* configuration = rig.splatter->getRendererConfiguration();
+    QWidget* page = configuration->createConfigurationWidget(&dialog);
+    EXPECT_TRUE(page->findChild<QCheckBox*>("twoSidedNormalsCheckBox")->isChecked());
+    EXPECT_TRUE(page->findChild<QCheckBox*>("shadowsCheckBox")->isChecked());
+    configuration->apply();
+    EXPECT_TRUE(rig.splatter->isTwoSidedNormalsEnabled());
+    EXPECT_TRUE(rig.splatter->isShadowsEnabled());
+}
