@@ -151,6 +151,34 @@ bool setUp(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
         return false;
     }
     const float inverseZ = 1.0f / z;
+
+    // The facing test needs no unit view vector, so back faces leave before anything else.
+    const Vector3D normal = surfel->getNormal();
+    const float* m = camera.normalMatrix;
+    float* n = s->normal;
+    n[0] = m[0] * normal.x + m[1] * normal.y + m[2] * normal.z;
+    n[1] = m[3] * normal.x + m[4] * normal.y + m[5] * normal.z;
+    n[2] = m[6] * normal.x + m[7] * normal.y + m[8] * normal.z;
+    // From the surfel toward the eye.
+    float* v = s->view;
+    v[0] = -x * inverseZ;
+    v[1] = -y * inverseZ;
+    v[2] = -1.0f;
+    float facing = dot(n, v);
+    if (facing < 0.0f && (context.mode & SPLAT_TWO_SIDED_NORMALS))
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            n[i] = -n[i];
+        }
+        facing = -facing;
+    }
+    // Back faces, surfels seen edge-on and broken normals draw nothing.
+    if (!(facing > 0.0f))
+    {
+        return false;
+    }
+
     const float xs = (x * inverseZ + context.tanW) * context.kx;
     const float ys = (y * inverseZ + context.tanH) * context.ky;
     const float radius = surfel->getRadius();
@@ -167,33 +195,12 @@ bool setUp(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
         return false;
     }
 
-    const Vector3D normal = surfel->getNormal();
-    const float* m = camera.normalMatrix;
-    float* n = s->normal;
-    n[0] = m[0] * normal.x + m[1] * normal.y + m[2] * normal.z;
-    n[1] = m[3] * normal.x + m[4] * normal.y + m[5] * normal.z;
-    n[2] = m[6] * normal.x + m[7] * normal.y + m[8] * normal.z;
-
-    // From the surfel toward the eye.
-    float* v = s->view;
-    v[0] = -x * inverseZ;
-    v[1] = -y * inverseZ;
-    v[2] = -1.0f;
     const float inverseViewLength = 1.0f / std::sqrt(dot(v, v));
     for (int i = 0; i < 3; ++i)
     {
         v[i] *= inverseViewLength;
     }
-    float cosTheta = dot(n, v);
-    if (cosTheta < 0.0f && (context.mode & SPLAT_TWO_SIDED_NORMALS))
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            n[i] = -n[i];
-        }
-        cosTheta = -cosTheta;
-    }
-    // Back faces, surfels seen edge-on and broken normals draw nothing.
+    const float cosTheta = facing * inverseViewLength;
     if (!(cosTheta > 0.0f))
     {
         return false;
