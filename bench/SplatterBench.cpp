@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QVector>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "Splatter.h"
@@ -38,16 +39,30 @@ Object* makeSphere(int n)
     return object;
 }
 
+// One sphere per size for the whole run: creating and freeing a million surfels again would
+// leave the surfel pool's blocks shuffled, which a freshly loaded model never is.
+Object* sphere(int surfels)
+{
+    static std::map<int, std::unique_ptr<Object>> spheres;
+    std::unique_ptr<Object>& object = spheres[surfels];
+    if (!object)
+    {
+        object.reset(makeSphere(surfels));
+    }
+    return object.get();
+}
+
 // One renderer on a scene holding one sphere.
 struct SphereScene
 {
     std::unique_ptr<Splatter> splatter;
     Object* sphere;
 
-    SphereScene(int surfels, int size)
+    SphereScene(int surfels, int size) : sphere(::sphere(surfels))
     {
-        sphere = makeSphere(surfels);
-        Scene::getInstance()->addObject(sphere, true, false);
+        Scene* scene = Scene::getInstance();
+        scene->setAutoDelete(false);
+        scene->addObject(sphere, true, false);
         splatter = std::make_unique<Splatter>();
         splatter->initialize(false, nullptr);
         splatter->setViewPortSize(QSize(size, size));
@@ -56,7 +71,7 @@ struct SphereScene
     ~SphereScene()
     {
         splatter.reset();
-        Scene::destroyInstance();
+        Scene::getInstance()->removeObject(sphere, false);
     }
     SphereScene(const SphereScene&) = delete;
     SphereScene& operator=(const SphereScene&) = delete;
