@@ -39,8 +39,8 @@ Object* makeSphere(int n)
     return object;
 }
 
-// One sphere per size for the whole run: creating and freeing a million surfels again would
-// leave the surfel pool's blocks shuffled, which a freshly loaded model never is.
+// One sphere per size for the whole run: building a million surfels takes far longer than
+// the frames measured.
 Object* sphere(int surfels)
 {
     static std::map<int, std::unique_ptr<Object>> spheres;
