@@ -66,13 +66,6 @@ void WindowTest::writeScene(const QString& path, const QString& filter, const QS
     scene->reset(false, false);
 }
 
-void WindowTest::writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 void WindowTest::whenModal(std::function<bool(QWidget*)> answer)
 {
     // Poll until the dialog runs its own event loop, then answer it once.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "SceneFileTest.h"
 #include "TessalyWindow.h"
 
 class QMessageBox;
@@ -26,7 +27,6 @@ protected:
     // the scene is emptied again.
     void writeScene(const QString& path, const QString& filter, const QStringList& names,
                     int surfels = 3);
-    static void writeBytes(const QString& path, const QByteArray& bytes);
 
     // Answers the next modal message box with the button of that text; the box's title and
     // text are kept.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "SceneFileTest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -106,32 +108,9 @@ QByteArray makeFile(qint32 level, const float* a, const QVector<Record>& records
 
 const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-class SurfelListFile : public ::testing::Test
+class SurfelListFile : public SceneFileTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        Scene::destroyInstance();
-        scene = Scene::getInstance();
-    }
-    void TearDown() override { Scene::destroyInstance(); }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    void writeBytes(const QString& file, const QByteArray& bytes) const
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
-
-    QByteArray readBytes(const QString& file) const
-    {
-        QFile in(file);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
-
     // A scene with one object of the given values, written to a file.
     QString writeStoredValues()
     {
@@ -155,8 +134,6 @@ protected:
         return file;
     }
 
-    QTemporaryDir dir;
-    Scene* scene = nullptr;
     SurfelListCodec codec;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "SceneFileTest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -102,32 +104,9 @@ bool sameCamera(const MyGeomkit::cameraPosition& a, const MyGeomkit::cameraPosit
     return std::memcmp(&a, &b, sizeof(a)) == 0;
 }
 
-class TlyFile : public ::testing::Test
+class TlyFile : public SceneFileTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        Scene::destroyInstance();
-        scene = Scene::getInstance();
-    }
-    void TearDown() override { Scene::destroyInstance(); }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    void writeBytes(const QString& file, const QByteArray& bytes) const
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
-
-    QByteArray readBytes(const QString& file) const
-    {
-        QFile in(file);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
-
     // Three objects with the names above and the given surfel class, and a camera.
     void buildScene(int descriptor)
     {
@@ -138,8 +117,6 @@ protected:
         scene->setCameraPosition(makeCamera(), false);
     }
 
-    QTemporaryDir dir;
-    Scene* scene = nullptr;
     TlyCodec codec;
 };
 
