@@ -59,8 +59,10 @@ public:
     virtual QList<SurfelInterface*>* getAllVisibleSurfels() = 0;
     virtual float getMaxZValue() const = 0;
     virtual float getMinZValue() const = 0;
-    virtual void setSplatInfo(SurfelInterface* surfel, float depth, float m00, float m01, float m10,
-                              float m11, const int* bounds) = 0;
+    // A splat drawn whole: (xs, ys) its centre and bounds its rectangle in splat-buffer
+    // coordinates (row 0 at the bottom), z its depth and m00, m01, m11 its conic.
+    virtual void setSplatInfo(SurfelInterface* surfel, float xs, float ys, float z, float m00,
+                              float m01, float m11, const int* bounds) = 0;
     virtual int getNofSplatInfoEntries() const = 0;
     virtual const QVector<SurfelInterface*>& getSurfelsInViewFrustum() const = 0;
     virtual const QVector<MyGeomkit::textureCoordinate>&

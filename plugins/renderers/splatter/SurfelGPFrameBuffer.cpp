@@ -365,16 +365,6 @@ void SurfelGPFrameBuffer::setSplatInfo(SurfelInterface* surfel, float xs, float 
     appendSplatInfo(surfel, {xs, static_cast<float>(size.height()) - ys}, entry);
 }
 
-void SurfelGPFrameBuffer::setSplatInfo(SurfelInterface* surfel, float depth, float m00, float m01,
-                                       float m10, float m11, const int* bounds)
-{
-    const float xs = 0.5f * static_cast<float>(bounds[0] + bounds[2] + 1);
-    const float ys = 0.5f * static_cast<float>(bounds[1] + bounds[3] + 1);
-    const MyGeomkit::splat entry = {
-        depth, {m00, m01, m10, m11}, {bounds[0], bounds[1], bounds[2], bounds[3]}};
-    appendSplatInfo(surfel, {xs, static_cast<float>(size.height()) - ys}, entry);
-}
-
 void SurfelGPFrameBuffer::appendSplatInfo(SurfelInterface* surfel,
                                           MyGeomkit::textureCoordinate centre,
                                           const MyGeomkit::splat& splat)

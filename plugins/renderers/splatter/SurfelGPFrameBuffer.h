@@ -55,13 +55,8 @@ public:
     QList<SurfelInterface*>* getAllVisibleSurfels() override;
     float getMaxZValue() const override;
     float getMinZValue() const override;
-    // The interface's form has no splat centre; the centre of the rectangle stands in for it.
-    void setSplatInfo(SurfelInterface* surfel, float depth, float m00, float m01, float m10,
-                      float m11, const int* bounds) override;
-    // What the rasterizer records: (xs, ys) the splat centre and bounds its rectangle, in
-    // splat-buffer coordinates, z its depth and m00, m01, m11 its conic.
     void setSplatInfo(SurfelInterface* surfel, float xs, float ys, float z, float m00, float m01,
-                      float m11, const int* bounds);
+                      float m11, const int* bounds) override;
     int getNofSplatInfoEntries() const override { return nofSplatInfoEntries; }
     const QVector<SurfelInterface*>& getSurfelsInViewFrustum() const override
     {

@@ -248,14 +248,6 @@ TEST(FrameBufferSplatInfo, GrowsInBlocksAndKeepsEveryEntry)
     EXPECT_EQ(last.bounds[3], 4);
     EXPECT_EQ(frameBuffer.getTextureCoordinatesInViewFrustum()[1499].u, 1499.0f);
     EXPECT_EQ(frameBuffer.getTextureCoordinatesInViewFrustum()[1499].v, 6.0f);
-
-    // The interface's form takes the rectangle's centre for the splat centre.
-    frameBuffer.setSplatInfo(nullptr, 7.0f, 1.0f, 2.0f, 2.5f, 3.0f, bounds);
-    const MyGeomkit::textureCoordinate centre =
-        frameBuffer.getTextureCoordinatesInViewFrustum()[1500];
-    EXPECT_EQ(centre.u, 2.5f);
-    EXPECT_EQ(centre.v, 4.5f);
-    EXPECT_EQ(frameBuffer.getSplatsInViewFrustum()[1500].conic[2], 2.5f);
 }
 
 TEST(FrameBufferDepth, ZImageMapsTheNearestPixelTo255AndTheFarthestTo0)
