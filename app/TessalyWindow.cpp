@@ -655,6 +655,14 @@ void TessalyWindow::readScene(const QString& fileName, bool adding)
     }
     if (opened)
     {
+        if (plugin != nullptr)
+        {
+            // Large scenes take a while; the reader shows its progress beside this line.
+            StatusBar::getInstance()->showMessage(
+                QString::asprintf(adding ? "Adding Scene %s..." : "Loading Scene %s...",
+                                  display.constData()),
+                -1);
+        }
         if (plugin == nullptr)
         {
             message = QString::asprintf("Format in %s not supported.", display.constData());

@@ -13,6 +13,8 @@ int main(int argc, char** argv)
     }
     window->setWindowTitle(QStringLiteral("Tessaly"));
     window->show();
+    // Let the window appear before a large scene from the command line is read.
+    QCoreApplication::processEvents();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1)
     {
