@@ -61,6 +61,19 @@ void SplatterWidget::drawXor(const std::function<void(QPainter*)>& draw)
     update();
 }
 
+void SplatterWidget::drawOpaque(const std::function<void(QPainter*)>& draw)
+{
+    if (opaqueLayer.size() != size())
+    {
+        clearOverlay();
+    }
+    QPainter painter(&opaqueLayer);
+    draw(&painter);
+    painter.end();
+    opaqueInUse = true;
+    update();
+}
+
 void SplatterWidget::drawXorLine(QPoint from, QPoint to, QColor colour)
 {
     drawXor(
@@ -98,11 +111,14 @@ void SplatterWidget::clearOverlay()
     if (overlay.size() != size())
     {
         overlay = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        opaqueLayer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     }
     overlay.fill(0);
-    if (overlayInUse)
+    opaqueLayer.fill(Qt::transparent);
+    if (overlayInUse || opaqueInUse)
     {
         overlayInUse = false;
+        opaqueInUse = false;
         update();
     }
 }
@@ -136,6 +152,10 @@ void SplatterWidget::paintEvent(QPaintEvent*)
     else
     {
         painter.drawImage(0, 0, *image);
+    }
+    if (opaqueInUse && opaqueLayer.size() == size())
+    {
+        painter.drawImage(0, 0, opaqueLayer);
     }
     painter.end();
     // Only a new frame asks the tools to draw again; their overlay survives other repaints.

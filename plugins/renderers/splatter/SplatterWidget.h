@@ -5,14 +5,16 @@
 #include <QWidget>
 #include <functional>
 
+#include "plugins/RenderOverlay.h"
+
 class FrameBufferInterface;
 class QPainter;
 class QTimer;
 
 // Shows the frame buffer's image. Tools draw their cursors into an overlay with XOR, so that
-// drawing a shape twice erases it; a new frame starts with a clean overlay before
-// widgetRepainted() asks the tools to draw again.
-class SplatterWidget : public QWidget
+// drawing a shape twice erases it, or plainly into a second layer; a new frame starts with
+// clean layers before widgetRepainted() asks the tools to draw again.
+class SplatterWidget : public QWidget, public RenderOverlay
 {
     Q_OBJECT
 
@@ -28,11 +30,12 @@ public:
     bool isResizing() const { return resizing; }
 
     // Paints with the given function into the overlay with QPainter::RasterOp_SourceXorDestination.
-    void drawXor(const std::function<void(QPainter*)>& draw);
+    void drawXor(const std::function<void(QPainter*)>& draw) override;
+    void drawOpaque(const std::function<void(QPainter*)>& draw) override;
     void drawXorLine(QPoint from, QPoint to, QColor colour);
     void drawXorRectangle(QRect rectangle, QColor colour);
     void drawXorEllipse(QRect rectangle, QColor colour);
-    void clearOverlay();
+    void clearOverlay() override;
     const QImage& getOverlay() const { return overlay; }
 
 signals:
@@ -55,6 +58,8 @@ private:
     // The old picture, scaled to the new size, shown until the frame is rendered again.
     QImage resizedImage;
     QImage overlay;
+    QImage opaqueLayer;
     bool overlayInUse = false;
+    bool opaqueInUse = false;
     bool newFramePending = false;
 };

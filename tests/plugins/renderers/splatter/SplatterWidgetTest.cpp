@@ -175,3 +175,18 @@ TEST(SplatterWidgetWheel, MovesTheSceneOrWithControlTheActiveObject)
         EXPECT_EQ(object->getPosition().z, c.objectZ);
     }
 }
+
+TEST(SplatterWidgetOverlay, ToolsReachItThroughTheWidgetAndItsPlainLayerLastsOneFrame)
+{
+    WidgetRig rig;
+    QWidget plain;
+    EXPECT_EQ(RenderOverlay::of(&plain), nullptr);
+    RenderOverlay* overlay = RenderOverlay::of(&rig.widget);
+    ASSERT_EQ(overlay, static_cast<RenderOverlay*>(&rig.widget));
+    overlay->drawOpaque([](QPainter* painter)
+                        { painter->fillRect(QRect(0, 0, 10, 10), QColor(0x11, 0x22, 0x33)); });
+    EXPECT_EQ(rig.widget.grab().toImage().pixel(5, 5) & 0xffffff, 0x112233u);
+    EXPECT_EQ(rig.widget.grab().toImage().pixel(20, 20) & 0xffffff, 0x204060u);
+    rig.widget.repaintFrame();
+    EXPECT_EQ(rig.widget.grab().toImage().pixel(5, 5) & 0xffffff, 0x204060u);
+}
