@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -14,6 +15,24 @@
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
+
+// The outline over a render widget: pixels where the shown picture differs from the frame.
+inline int outlinePixels(RendererInterface* renderer)
+{
+    const QImage shown =
+        renderer->getRendererWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage frame =
+        renderer->getFrameBuffer()->getImage()->convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < frame.height(); ++y)
+    {
+        for (int x = 0; x < frame.width(); ++x)
+        {
+            differing += shown.pixel(x, y) != frame.pixel(x, y);
+        }
+    }
+    return differing;
+}
 
 // The real Splatter renderer, loaded by the renderer manager from SPLATTER_DIR, as main and
 // auxiliary renderer on a viewport of its own. The camera stands at its home position, 1000

@@ -83,24 +83,6 @@ TEST_F(OrthoMapperTest, ZeroWidthCannotGrowAgainAndInvertDepthFlipsIt)
     EXPECT_EQ(mapper.getDepth(), -16.0f);
 }
 
-// The outline in the widget: pixels where the shown picture differs from the frame.
-int outlinePixels(RendererInterface* renderer)
-{
-    const QImage shown =
-        renderer->getRendererWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage frame =
-        renderer->getFrameBuffer()->getImage()->convertToFormat(QImage::Format_RGB32);
-    int differing = 0;
-    for (int y = 0; y < frame.height(); ++y)
-    {
-        for (int x = 0; x < frame.width(); ++x)
-        {
-            differing += shown.pixel(x, y) != frame.pixel(x, y);
-        }
-    }
-    return differing;
-}
-
 TEST_F(OrthoMapperTest, CursorIsSolidOnlyOverTheActiveObject)
 {
     Object* other = addPlate("other", 0.0f, 0.0f, plateZ + 10.0f, 20.0f, 2.0f, 0xff2050a0u, false);

@@ -1,0 +1,294 @@
+#include "Sieve.h"
+
+#include "ModeFilter.h"
+#include "SieveLog.h"
+#include "model/Scene.h"
+#include "painting/OrthoMapper.h"
+#include "plugins/FrameBufferInterface.h"
+#include "plugins/RendererInterface.h"
+#include "plugins/RendererManager.h"
+#include "services/Configuration.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace
+{
+
+// The button state as one value, buttons and modifier keys together.
+bool stateIs(const QMouseEvent* event, Qt::MouseButtons buttons,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return event->buttons() == buttons && event->modifiers() == modifiers;
+}
+
+} // namespace
+
+Sieve::Sieve()
+    : toolCursor(std::make_unique<QCursor>(Qt::CrossCursor)),
+      configurationWidget(new FilterConfigurationWidget())
+{
+}
+
+Sieve::~Sieve()
+{
+    endStroke();
+    delete configurationWidget.data();
+}
+
+QToolButton* Sieve::addButtonToToolBar(QToolBar* toolBar)
+{
+    QIcon icon;
+    icon.addPixmap(QPixmap(QStringLiteral("Resources/SieveIcon.png")), QIcon::Normal);
+    icon.addPixmap(QPixmap(QStringLiteral("Resources/SieveIcon_disabled.png")), QIcon::Disabled);
+    toolButton = new QToolButton(toolBar);
+    toolButton->setIcon(icon);
+    toolButton->setText(QStringLiteral("Filter Tool"));
+    toolButton->setToolTip(QStringLiteral("Paint with a filter"));
+    toolButton->setObjectName(QStringLiteral("Filter Tool"));
+    toolButton->setCheckable(true);
+    toolButton->setEnabled(isAvailable());
+    toolButton->setWhatsThis(QStringLiteral(
+        "<img source=\"Filter\"> Click this button to filter the 3D-surface:<ul><li>Control + "
+        "middle mouse button: change filter height</li><li>Shift + middle mouse button: change "
+        "filter width</li><li>Alt + middle mouse button: change scale </li>"));
+    toolBar->addWidget(toolButton);
+    return toolButton;
+}
+
+bool Sieve::isAvailable() const
+{
+    RendererInterface* renderer = RendererManager::getInstance()->getMainRenderer();
+    return renderer != nullptr && renderer->isInteractive() &&
+           Scene::getInstance()->getNofObjects() > 0;
+}
+
+void Sieve::selectTool()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RendererManager* manager = RendererManager::getInstance();
+    mainRenderer = manager->getMainRenderer();
+    auxRenderer = manager->getAuxiliaryRenderer();
+    if (mainRenderer == nullptr || auxRenderer == nullptr)
+    {
+        qCWarning(sieveLog) << "Sieve: selectTool: no main or auxiliary renderer";
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    const QSize bufferSize =
+        configurationWidget ? configurationWidget->getBufferSize() : QSize(64, 64);
+    mapper = std::make_unique<OrthoMapper>(bufferSize, OrthoMapper::LINE);
+    // The tool follows the surface normal and reads the live depth.
+    mapper->setToolOrientation(true);
+    mapper->setTouchingPointAlignment(false);
+    sceneMovedConnection =
+        connect(Scene::getInstance(), &Scene::sceneMoved, this, &Sieve::handleSceneMoved);
+    viewPortSizeConnection =
+        connect(Configuration::getInstance(), &Configuration::viewPortSizeChanged, this,
+                &Sieve::handleViewPortSizeChanged);
+    auxFrameBuffer = auxRenderer->getFrameBuffer();
+    if (QWidget* widget = mainRenderer->getRendererWidget())
+    {
+        widget->setMouseTracking(true);
+    }
+    cursorReady = false;
+    QApplication::restoreOverrideCursor();
+}
+
+void Sieve::deselectTool()
+{
+    endStroke();
+    if (mainRenderer != nullptr)
+    {
+        if (QWidget* widget = mainRenderer->getRendererWidget())
+        {
+            widget->setMouseTracking(false);
+        }
+    }
+    mapper.reset();
+    disconnect(sceneMovedConnection);
+    disconnect(viewPortSizeConnection);
+    cursorReady = false;
+}
+
+void Sieve::handleMousePressEvent(QMouseEvent* event)
+{
+    if (!mapper || !cursorReady)
+    {
+        return;
+    }
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier)
+    {
+        filter();
+    }
+    else if (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton)
+    {
+        mapper->initAdjustCursorShape();
+        pressPosition = event->position().toPoint();
+    }
+}
+
+void Sieve::handleMouseMoveEvent(QMouseEvent* event)
+{
+    if (!mapper)
+    {
+        return;
+    }
+    const QPoint position = event->position().toPoint();
+    const int delta = position.y() - pressPosition.y();
+    if (stateIs(event, Qt::MiddleButton))
+    {
+        mapper->adjustCursorShape(OrthoMapper::SIZE, delta);
+    }
+    else if (stateIs(event, Qt::MiddleButton, Qt::ShiftModifier))
+    {
+        mapper->adjustCursorShape(OrthoMapper::WIDTH, delta);
+    }
+    else if (stateIs(event, Qt::MiddleButton, Qt::ControlModifier))
+    {
+        mapper->adjustCursorShape(OrthoMapper::HEIGHT, delta);
+    }
+    else if (stateIs(event, Qt::MiddleButton, Qt::AltModifier))
+    {
+        mapper->adjustCursorShape(OrthoMapper::DEPTH, delta);
+    }
+    else if (stateIs(event, Qt::RightButton))
+    {
+        mapper->adjustCursorShape(OrthoMapper::ANGLE, delta);
+    }
+    else
+    {
+        cursorPosition = Vector2D(float(position.x()), float(position.y()));
+    }
+    cursorReady = mapper->drawCursor(cursorPosition, 0.0f);
+    if (stateIs(event, Qt::LeftButton))
+    {
+        filter();
+    }
+}
+
+void Sieve::handleMouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+    {
+        endStroke();
+    }
+}
+
+void Sieve::handleKeyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
+}
+
+void Sieve::handleKeyReleaseEvent(QKeyEvent* event)
+{
+    event->ignore();
+}
+
+void Sieve::handleRendererWidgetRepainted()
+{
+    if (mapper)
+    {
+        // A new frame comes with a clean overlay: the outline the mapper believes drawn is
+        // gone, and drawing it "again" would only erase it.
+        mapper->reset();
+        cursorReady = mapper->drawCursor(cursorPosition, 0.0f);
+    }
+}
+
+void Sieve::handleSceneMoved()
+{
+    if (mapper)
+    {
+        mapper->reset();
+    }
+}
+
+void Sieve::handleViewPortSizeChanged()
+{
+    if (mapper)
+    {
+        mapper->reset();
+    }
+}
+
+bool Sieve::filter()
+{
+    if (!mapper || !cursorReady || !configurationWidget || auxFrameBuffer == nullptr)
+    {
+        return false;
+    }
+    const QSize size = configurationWidget->getBufferSize();
+    mapper->handleBufferSizeChanged(size, false);
+    bool allCovered = false;
+    if (!mapper->reconstructSurfaceFunction(allCovered))
+    {
+        return false;
+    }
+    // Reading the buffer at the spin boxes' size must stay inside it.
+    if (auxFrameBuffer->getSize() != size)
+    {
+        qCWarning(sieveLog) << "Sieve: filter: the patch buffer is" << auxFrameBuffer->getSize()
+                            << "instead of" << size;
+        return false;
+    }
+    const QVector<MyGeomkit::textureCoordinate>& coordinates =
+        auxFrameBuffer->getTextureCoordinatesInViewFrustum();
+    const QVector<SurfelInterface*>& surfels = auxFrameBuffer->getSurfelsInViewFrustum();
+    const int count = std::min(
+        {auxFrameBuffer->getNofSplatInfoEntries(), int(coordinates.size()), int(surfels.size())});
+    if (count <= 0)
+    {
+        return false;
+    }
+
+    const int width = size.width();
+    const int height = size.height();
+    QVector<QRgb> colours(width * height);
+    QVector<bool> covered(width * height);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            covered[x + y * width] = auxFrameBuffer->isPixelCovered(x, y);
+            colours[x + y * width] = auxFrameBuffer->getColor(x, y);
+        }
+    }
+    const FilteredImage filtered = modeFilter(colours, covered, size);
+
+    if (mapper->isCursorDrawn())
+    {
+        mapper->renderCursor();
+    }
+    mainRenderer->subtractFromFrame(&surfels, count, 2, false);
+    Scene* scene = Scene::getInstance();
+    for (int i = 0; i < count; ++i)
+    {
+        const int pixel = patchPixelIndex(coordinates[i].u, coordinates[i].v, size);
+        if (filtered.filtered[pixel])
+        {
+            scene->setSurfelDiffuseColor(surfels[i], filtered.colours[pixel], false);
+        }
+    }
+    mainRenderer->addToFrame(&surfels, count, 2, true);
+    // The new frame may already have brought the outline back through the repaint handler.
+    if (!mapper->isCursorDrawn())
+    {
+        mapper->renderCursor();
+    }
+    scene->emitObjectModifiedSignal(false);
+    qCDebug(sieveLog, "Sieve: filter: %d surfels in a %d x %d patch", count, width, height);
+    return true;
+}
+
+void Sieve::endStroke()
+{
+    strokeOpen = false;
+}

@@ -1,0 +1,3 @@
+#include "SieveLog.h"
+
+Q_LOGGING_CATEGORY(sieveLog, "tessaly.tools.sieve", QtWarningMsg)

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <cmath>
+
+#include "RenderedScene.h"
+#include "Sieve.h"
+
+namespace
+{
+
+const QRgb plateColour = 0xff50a0c0u;
+const QRgb outlierColour = 0xffff2010u;
+
+// Sends the tool what the default mouse handler would.
+void send(Sieve& sieve, QEvent::Type type, QPointF position, Qt::MouseButton button,
+          Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, position, position, button, buttons, Qt::NoModifier);
+    if (type == QEvent::MouseButtonPress)
+    {
+        sieve.handleMousePressEvent(&event);
+    }
+    else if (type == QEvent::MouseButtonRelease)
+    {
+        sieve.handleMouseReleaseEvent(&event);
+    }
+    else
+    {
+        sieve.handleMouseMoveEvent(&event);
+    }
+}
+
+} // namespace
+
+// A plate of one colour, 200 units square, seen in the middle of the picture, and the filter
+// tool selected on it with its default 64 × 64 buffer: the tool covers 128 units around the
+// cursor.
+class SieveTest : public RenderedScene
+{
+protected:
+    void SetUp() override
+    {
+        RenderedScene::SetUp();
+        plate = addPlate("plate", 0.0f, 0.0f, plateZ, 100.0f, 2.0f, plateColour);
+    }
+    void TearDown() override
+    {
+        sieve.deselectTool();
+        RenderedScene::TearDown();
+    }
+
+    // Renders the scene and selects the tool, which then hears the main widget's repaints as
+    // under the tool manager.
+    void select()
+    {
+        render();
+        sieve.selectTool();
+        QObject::connect(main, &RendererInterface::rendererWidgetRepainted, &sieve,
+                         &Sieve::handleRendererWidgetRepainted);
+    }
+
+    // The surfel nearest to (x, y) in object coordinates.
+    SurfelInterface* surfelAt(float x, float y)
+    {
+        SurfelCollection* collection = plate->getSurfelCollection();
+        SurfelInterface* nearest = nullptr;
+        float best = 1e30f;
+        for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+        {
+            const Vector3D d = s->getPosition() - Vector3D(x, y, s->getPosition().z);
+            if (d.getSquaredLength() < best)
+            {
+                best = d.getSquaredLength();
+                nearest = s;
+            }
+        }
+        return nearest;
+    }
+
+    int surfelsOfColour(QRgb colour)
+    {
+        int count = 0;
+        SurfelCollection* collection = plate->getSurfelCollection();
+        for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+        {
+            count += s->getDiffuseColor() == colour;
+        }
+        return count;
+    }
+
+    void hover(QPointF position) { send(sieve, QEvent::MouseMove, position, Qt::NoButton, {}); }
+    void press(QPointF position)
+    {
+        send(sieve, QEvent::MouseButtonPress, position, Qt::LeftButton, Qt::LeftButton);
+    }
+    void drag(QPointF position)
+    {
+        send(sieve, QEvent::MouseMove, position, Qt::NoButton, Qt::LeftButton);
+    }
+    void release(QPointF position)
+    {
+        send(sieve, QEvent::MouseButtonRelease, position, Qt::LeftButton, {});
+    }
+
+    const QPointF centre{viewSize / 2 + 0.5, viewSize / 2 + 0.5};
+    Object* plate = nullptr;
+    Sieve sieve;
+};
+
+TEST_F(SieveTest, AUniformPatchKeepsItsColour)
+{
+    const int all = int(plate->getSurfelCollection()->getNofSurfels());
+    select();
+    QSignalSpy modified(Scene::getInstance(), &Scene::objectModified);
+    hover(centre);
+    ASSERT_TRUE(sieve.isCursorReady());
+    press(centre);
+    release(centre);
+    EXPECT_EQ(modified.count(), 1);
+    EXPECT_EQ(surfelsOfColour(plateColour), all);
+}
+
+TEST_F(SieveTest, OutliersUnderTheToolTakeTheirNeighboursColourAndOthersStay)
+{
+    SurfelInterface* inside = surfelAt(0.0f, 0.0f);
+    SurfelInterface* alsoInside = surfelAt(30.0f, -20.0f);
+    SurfelInterface* outside = surfelAt(90.0f, 90.0f);
+    for (SurfelInterface* surfel : {inside, alsoInside, outside})
+    {
+        Scene::getInstance()->setSurfelDiffuseColor(surfel, outlierColour, false);
+    }
+    select();
+    hover(centre);
+    press(centre);
+    release(centre);
+    EXPECT_EQ(inside->getDiffuseColor(), plateColour);
+    EXPECT_EQ(alsoInside->getDiffuseColor(), plateColour);
+    EXPECT_EQ(outside->getDiffuseColor(), outlierColour);
+    // The picture shows the change without a new frame.
+    const Vector2D seen = pixelOf(Vector3D(0.0f, 0.0f, plateZ));
+    const QRgb shown = main->getFrameBuffer()->getColor(int(seen.x), int(seen.y));
+    EXPECT_EQ(qRed(shown), qRed(plateColour));
+    EXPECT_EQ(qGreen(shown), qGreen(plateColour));
+}
+
+TEST_F(SieveTest, FiltersOnlyOverTheActiveObject)
+{
+    Object* other = addPlate("other", 0.0f, 0.0f, plateZ + 10.0f, 20.0f, 2.0f, 0xff2050a0u, false);
+    ASSERT_NE(other, Scene::getInstance()->getActiveObject());
+    select();
+    QSignalSpy modified(Scene::getInstance(), &Scene::objectModified);
+    for (QPointF position : {centre, QPointF(1.5, 1.5)})
+    {
+        SCOPED_TRACE(position.x());
+        hover(position);
+        EXPECT_FALSE(sieve.isCursorReady());
+        press(position);
+        release(position);
+    }
+    EXPECT_EQ(modified.count(), 0);
+}
+
+TEST_F(SieveTest, ADragFiltersAtEveryMoveAndKeepsTheOutline)
+{
+    select();
+    QSignalSpy modified(Scene::getInstance(), &Scene::objectModified);
+    hover(centre);
+    press(centre);
+    for (int step = 1; step <= 3; ++step)
+    {
+        drag(centre + QPointF(4.0 * step, 0.0));
+    }
+    EXPECT_EQ(modified.count(), 4);
+    // Every step shows a new frame; the outline must be back over it.
+    EXPECT_GT(outlinePixels(main), 50);
+    release(centre + QPointF(12.0, 0.0));
+}
+
+TEST_F(SieveTest, TheBufferFollowsTheSpinBoxesAtEachStep)
+{
+    select();
+    sieve.getFilterConfigurationWidget()->getResolutionXSpinBox()->setValue(20);
+    sieve.getFilterConfigurationWidget()->getResolutionYSpinBox()->setValue(12);
+    hover(centre);
+    press(centre);
+    release(centre);
+    EXPECT_EQ(RendererManager::getInstance()->getAuxiliaryRenderer()->getFrameBuffer()->getSize(),
+              QSize(20, 12));
+}
