@@ -8,13 +8,87 @@ namespace
 
 const int windowRadius = 5;
 
-struct Bin
+// The luminance histogram of one window, with the colour sums of every bin.
+class WindowHistogram
 {
-    int count = 0;
-    int red = 0;
-    int green = 0;
-    int blue = 0;
+public:
+    WindowHistogram(const QVector<QRgb>& colours, const QVector<int>& bins, int width)
+        : colours(colours), bins(bins), width(width)
+    {
+    }
+
+    void clear()
+    {
+        counts.fill(0);
+        sums.fill({0, 0, 0});
+    }
+
+    // Adds (sign 1) or removes (sign -1) the covered pixels of column x, rows top to bottom.
+    void addColumn(int x, int top, int bottom, int sign)
+    {
+        for (int y = top; y <= bottom; ++y)
+        {
+            const int index = x + y * width;
+            const int k = bins[index];
+            if (k < 0)
+            {
+                continue;
+            }
+            const QRgb colour = colours[index];
+            counts[k] += sign;
+            sums[k][0] += sign * qRed(colour);
+            sums[k][1] += sign * qGreen(colour);
+            sums[k][2] += sign * qBlue(colour);
+        }
+    }
+
+    // The most frequent bin's average colour, the lower bin winning ties; false for a window
+    // without covered pixels.
+    bool dominantColour(QRgb& colour) const
+    {
+        // The largest count first (a plain reduction the compiler vectorises), then the first
+        // bin that has it, which is the lower bin of a tie.
+        int largest = 0;
+        for (int count : counts)
+        {
+            largest = std::max(largest, count);
+        }
+        if (largest == 0)
+        {
+            return false;
+        }
+        int winner = 0;
+        while (counts[winner] != largest)
+        {
+            ++winner;
+        }
+        const float count = float(largest);
+        colour = qRgba(int(float(sums[winner][0]) / count), int(float(sums[winner][1]) / count),
+                       int(float(sums[winner][2]) / count), 0xFF);
+        return true;
+    }
+
+private:
+    const QVector<QRgb>& colours;
+    const QVector<int>& bins;
+    const int width;
+    std::array<int, 256> counts{};
+    std::array<std::array<int, 3>, 256> sums{};
 };
+
+// Written so that NaN also ends at 0 and no out-of-range float reaches the int conversion.
+int clampedPixel(float coordinate, int extent)
+{
+    if (!(coordinate > 0.0f))
+    {
+        return 0;
+    }
+    if (coordinate >= float(extent))
+    {
+        return extent - 1;
+    }
+    return int(coordinate);
+}
 
 } // namespace
 
@@ -36,87 +110,44 @@ FilteredImage modeFilter(const QVector<QRgb>& colours, const QVector<bool>& cove
     result.colours = colours.mid(0, width * height);
     result.filtered = QVector<bool>(width * height, false);
 
-    // Only the bins a window touched are searched and cleared, so a pixel costs its window.
-    std::array<Bin, 256> bins{};
-    std::array<int, (2 * windowRadius + 1) * (2 * windowRadius + 1)> touched{};
+    // Every pixel's bin once, -1 where nothing was drawn.
+    QVector<int> bins(width * height);
+    for (int i = 0; i < width * height; ++i)
+    {
+        bins[i] = covered[i] ? luminanceBin(colours[i]) : -1;
+    }
+    // The window slides along each row: one column leaves and one enters per step, and
+    // the counts are exact integers, so the result is that of counting every window anew.
+    WindowHistogram histogram(colours, bins, width);
     for (int y = 0; y < height; ++y)
     {
         const int top = std::max(y - windowRadius, 0);
         const int bottom = std::min(y + windowRadius, height - 1);
+        histogram.clear();
+        for (int x = 0; x <= std::min(windowRadius, width - 1); ++x)
+        {
+            histogram.addColumn(x, top, bottom, 1);
+        }
         for (int x = 0; x < width; ++x)
         {
-            const int left = std::max(x - windowRadius, 0);
-            const int right = std::min(x + windowRadius, width - 1);
-            int nofTouched = 0;
-            for (int wy = top; wy <= bottom; ++wy)
+            QRgb colour = 0;
+            if (histogram.dominantColour(colour))
             {
-                for (int wx = left; wx <= right; ++wx)
-                {
-                    const int index = wx + wy * width;
-                    if (!covered[index])
-                    {
-                        continue;
-                    }
-                    const QRgb colour = colours[index];
-                    const int k = luminanceBin(colour);
-                    Bin& bin = bins[k];
-                    if (bin.count == 0)
-                    {
-                        touched[nofTouched++] = k;
-                    }
-                    ++bin.count;
-                    bin.red += qRed(colour);
-                    bin.green += qGreen(colour);
-                    bin.blue += qBlue(colour);
-                }
+                result.colours[x + y * width] = colour;
+                result.filtered[x + y * width] = true;
             }
-            if (nofTouched == 0)
+            if (x - windowRadius >= 0)
             {
-                continue;
+                histogram.addColumn(x - windowRadius, top, bottom, -1);
             }
-            int winner = touched[0];
-            for (int i = 1; i < nofTouched; ++i)
+            if (x + windowRadius + 1 < width)
             {
-                const int k = touched[i];
-                if (bins[k].count > bins[winner].count ||
-                    (bins[k].count == bins[winner].count && k < winner))
-                {
-                    winner = k;
-                }
-            }
-            const Bin& bin = bins[winner];
-            const float count = float(bin.count);
-            result.colours[x + y * width] =
-                qRgba(int(float(bin.red) / count), int(float(bin.green) / count),
-                      int(float(bin.blue) / count), 0xFF);
-            result.filtered[x + y * width] = true;
-            for (int i = 0; i < nofTouched; ++i)
-            {
-                bins[touched[i]] = Bin();
+                histogram.addColumn(x + windowRadius + 1, top, bottom, 1);
             }
         }
     }
     return result;
 }
-
-namespace
-{
-
-// Written so that NaN also ends at 0 and no out-of-range float reaches the int conversion.
-int clampedPixel(float coordinate, int extent)
-{
-    if (!(coordinate > 0.0f))
-    {
-        return 0;
-    }
-    if (coordinate >= float(extent))
-    {
-        return extent - 1;
-    }
-    return int(coordinate);
-}
-
-} // namespace
 
 int patchPixelIndex(float u, float v, QSize size)
 {

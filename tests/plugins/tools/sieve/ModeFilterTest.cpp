@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "ModeFilter.h"
 
@@ -177,5 +179,82 @@ TEST(PatchPixelIndex, ClampsCoordinatesOutsideTheImage)
     {
         SCOPED_TRACE(testing::Message() << c.u << ", " << c.v);
         EXPECT_EQ(patchPixelIndex(c.u, c.v, QSize(8, 5)), c.index);
+    }
+}
+
+namespace
+{
+
+// Counts every window anew, as plainly as the filter is described.
+FilteredImage countEveryWindow(const Patch& patch)
+{
+    const int width = patch.size.width();
+    const int height = patch.size.height();
+    FilteredImage result{patch.colours, QVector<bool>(width * height, false)};
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            int count[256] = {};
+            long sum[256][3] = {};
+            for (int wy = std::max(y - 5, 0); wy <= std::min(y + 5, height - 1); ++wy)
+            {
+                for (int wx = std::max(x - 5, 0); wx <= std::min(x + 5, width - 1); ++wx)
+                {
+                    if (patch.covered[patch.index(wx, wy)])
+                    {
+                        const QRgb c = patch.colours[patch.index(wx, wy)];
+                        const int k = luminanceBin(c);
+                        ++count[k];
+                        sum[k][0] += qRed(c);
+                        sum[k][1] += qGreen(c);
+                        sum[k][2] += qBlue(c);
+                    }
+                }
+            }
+            int best = 0;
+            for (int k = 1; k < 256; ++k)
+            {
+                best = count[k] > count[best] ? k : best;
+            }
+            if (count[best] > 0)
+            {
+                const float n = float(count[best]);
+                result.colours[patch.index(x, y)] =
+                    qRgb(int(float(sum[best][0]) / n), int(float(sum[best][1]) / n),
+                         int(float(sum[best][2]) / n));
+                result.filtered[patch.index(x, y)] = true;
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+// Few colours make ties frequent; holes and odd sizes exercise the borders.
+TEST(ModeFilter, MatchesCountingEveryWindowAnew)
+{
+    std::mt19937 random(17);
+    const QRgb palette[] = {dark, light, grey, qRgb(41, 30, 20), qRgb(200, 60, 60)};
+    for (const QSize size : {QSize(1, 1), QSize(7, 3), QSize(12, 31), QSize(40, 29)})
+    {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        Patch patch(size.width(), size.height(), grey);
+        for (int y = 0; y < size.height(); ++y)
+        {
+            for (int x = 0; x < size.width(); ++x)
+            {
+                patch.set(x, y, palette[random() % 5]);
+                if (random() % 4 == 0)
+                {
+                    patch.uncover(x, y);
+                }
+            }
+        }
+        const FilteredImage expected = countEveryWindow(patch);
+        const FilteredImage filtered = patch.filter();
+        EXPECT_EQ(filtered.colours, expected.colours);
+        EXPECT_EQ(filtered.filtered, expected.filtered);
     }
 }
