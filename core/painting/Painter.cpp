@@ -251,62 +251,6 @@ void Painter::paintAt(SurfelInterface* surfel, int x, int y, float shininessFact
     }
     if (shininess.present())
     {
-        properties |= SurfelInterface::SHININESS;
-    }
-    if (gridMode)
-    {
-        properties |= SurfelInterface::RADIUS;
-        if (position.present())
-        {
-            properties |= SurfelInterface::POSITION | SurfelInterface::NORMAL;
-        }
-    }
-    return properties;
-}
-
-void Painter::paintAt(SurfelInterface* surfel, int x, int y, float shininessFactor)
-{
-    if (diffuseColor.present())
-    {
-        scene->setSurfelDiffuseColor(surfel,
-                                     blendColour(surfel->getDiffuseColor(), diffuseColor.components,
-                                                 diffuseColor.alpha, x, y),
-                                     false);
-    }
-    if (specularColor.present())
-    {
-        scene->setSurfelSpecularColor(surfel,
-                                      blendColour(surfel->getSpecularColor(),
-                                                  specularColor.components, specularColor.alpha, x,
-                                                  y),
-                                      false);
-    }
-    if (ambient.present())
-    {
-        scene->setSurfelAmbientCoefficient(surfel,
-                                           blend(surfel->getAmbientCoefficient(),
-                                                 valueAt(ambient.components[0], x, y),
-                                                 ambient.alpha, x, y),
-                                           false);
-    }
-    if (diffuse.present())
-    {
-        scene->setSurfelDiffuseCoefficient(surfel,
-                                           blend(surfel->getDiffuseCoefficient(),
-                                                 valueAt(diffuse.components[0], x, y),
-                                                 diffuse.alpha, x, y),
-                                           false);
-    }
-    if (specular.present())
-    {
-        scene->setSurfelSpecularCoefficient(surfel,
-                                            blend(surfel->getSpecularCoefficient(),
-                                                  valueAt(specular.components[0], x, y),
-                                                  specular.alpha, x, y),
-                                            false);
-    }
-    if (shininess.present())
-    {
         scene->setSurfelShininess(surfel,
                                   blend(surfel->getShininess(),
                                         shininessFactor * valueAt(shininess.components[0], x, y),
