@@ -302,7 +302,8 @@ void TessalyWindow::createActions()
 
     fitToViewAction = makeAction(this, "Fit to View", "&Fit to View", "Fit to View");
     fitToViewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    fitToViewAction->setIcon(icon(QStringLiteral("Resources/FitToViewIcon.png")));
+    fitToViewAction->setIcon(icon(QStringLiteral("Resources/FitToViewIcon.png"),
+                                  QStringLiteral("Resources/FitToViewIcon_disabled.png")));
     fitToViewAction->setWhatsThis(QStringLiteral(
         "<img src=\"Resources/FitToViewIcon.png\"> Click this button to see the whole scene: the "
         "camera moves so that the models fill the view, looking in the same direction."));
