@@ -664,13 +664,8 @@ TessalyWindow::CameraKey TessalyWindow::handleCameraKey(QKeyEvent* event)
                 renderer->setCutoffRadius(factor * renderer->getCutoffRadius());
             }
         }
-        RendererInterface* current = manager->isPreviewRendererEnabled()
-                                         ? manager->getPreviewRenderer()
-                                         : manager->getMainRenderer();
-        if (current != nullptr)
-        {
-            current->renderFrame(10, true);
-        }
+        // Drawn by the renderer that is shown, merged with other keys held down.
+        manager->requestFrame();
         return CameraKey::Moved;
     }
     CameraStep step;

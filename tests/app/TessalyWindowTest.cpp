@@ -380,7 +380,9 @@ TEST_F(WindowTest, PlusAndMinusScaleTheCutoffRadiusOfBothRenderers)
     ASSERT_NE(main, preview);
     main->setProperty("calls", QStringList());
     QTest::keyClick(window, Qt::Key_Plus);
+    QCoreApplication::processEvents();
     QTest::keyClick(window, Qt::Key_Plus, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
     EXPECT_FLOAT_EQ(main->getCutoffRadius(), 4);
     EXPECT_FLOAT_EQ(preview->getCutoffRadius(), 4);
     EXPECT_EQ(main->property("calls").toStringList().count("renderFrame(10)"), 2);
