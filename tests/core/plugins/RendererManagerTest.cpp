@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -134,9 +135,13 @@ TEST_F(RendererManagerTest, OnlyTheDrawingRendererHearsTheChanges)
     preview->setProperty("calls", QStringList());
 
     Scene::getInstance()->translate(0, 0, -5, true);
+    manager->renderPendingFrame();
     Configuration::getInstance()->setViewFrustum({40, 1, 1, 100});
+    manager->renderPendingFrame();
     Configuration::getInstance()->setViewPortSize(QSize(800, 400));
+    manager->renderPendingFrame();
     Configuration::getInstance()->setLightDirection(Vector3D(1, 0, 0));
+    manager->renderPendingFrame();
     EXPECT_TRUE(calls(main).isEmpty());
     EXPECT_EQ(calls(preview),
               (QStringList{"setSceneView", "renderFrame(10)", "setViewFrustum", "renderFrame(10)",
@@ -151,8 +156,38 @@ TEST_F(RendererManagerTest, OnlyTheDrawingRendererHearsTheChanges)
     preview->setProperty("calls", QStringList());
     main->setProperty("calls", QStringList());
     Scene::getInstance()->emitRenderFrameSignal();
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls(main), QStringList{"renderFrame(10)"});
     EXPECT_TRUE(calls(preview).isEmpty());
+}
+
+TEST_F(RendererManagerTest, RequestsWhileEventsWaitMakeOneFrame)
+{
+    RendererDirectory directory(Layout{{"", "A"}});
+    ASSERT_TRUE(manager->initialize(directory.path(), &parent));
+    RendererInterface* main = manager->getMainRenderer();
+    main->setProperty("calls", QStringList());
+    Scene* scene = Scene::getInstance();
+    // Key presses that queued up while the last frame was drawn.
+    for (int i = 0; i < 5; ++i)
+    {
+        scene->rotate(0.1f, 0, 1, 0, true);
+    }
+    Configuration::getInstance()->setLightDirection(Vector3D(0, 1, 0));
+    EXPECT_TRUE(manager->isFramePending());
+    EXPECT_EQ(calls(main).count("renderFrame(10)"), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls(main).count("renderFrame(10)"), 1);
+    EXPECT_FALSE(manager->isFramePending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls(main).count("renderFrame(10)"), 1);
+
+    // Code that needs the picture at once draws it; the queued request then finds nothing to do.
+    scene->rotate(0.1f, 0, 1, 0, true);
+    manager->renderPendingFrame();
+    EXPECT_EQ(calls(main).count("renderFrame(10)"), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls(main).count("renderFrame(10)"), 2);
 }
 
 TEST_F(RendererManagerTest, ShadingGoesToItsRoleOnly)
