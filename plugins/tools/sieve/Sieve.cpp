@@ -2,6 +2,7 @@
 
 #include "ModeFilter.h"
 #include "SieveLog.h"
+#include "model/EditHistory.h"
 #include "model/Scene.h"
 #include "painting/OrthoMapper.h"
 #include "plugins/FrameBufferInterface.h"
@@ -268,14 +269,29 @@ bool Sieve::filter()
         mapper->renderCursor();
     }
     mainRenderer->subtractFromFrame(&surfels, count, 2, false);
-    Scene* scene = Scene::getInstance();
+    // Only the surfels whose colour changes go into the stroke's undo step.
+    QVector<SurfelInterface*> changed;
+    QVector<QRgb> newColours;
     for (int i = 0; i < count; ++i)
     {
         const int pixel = patchPixelIndex(coordinates[i].u, coordinates[i].v, size);
-        if (filtered.filtered[pixel])
+        if (filtered.filtered[pixel] && surfels[i]->getDiffuseColor() != filtered.colours[pixel])
         {
-            scene->setSurfelDiffuseColor(surfels[i], filtered.colours[pixel], false);
+            changed.append(surfels[i]);
+            newColours.append(filtered.colours[pixel]);
         }
+    }
+    if (!strokeOpen)
+    {
+        EditHistory::getInstance()->beginStep(QStringLiteral("Filter Stroke"));
+        strokeOpen = true;
+    }
+    EditHistory::getInstance()->recordChanges(changed.constData(), int(changed.size()),
+                                              SurfelInterface::DIFFUSE_COLOR);
+    Scene* scene = Scene::getInstance();
+    for (int i = 0; i < changed.size(); ++i)
+    {
+        scene->setSurfelDiffuseColor(changed[i], newColours[i], false);
     }
     mainRenderer->addToFrame(&surfels, count, 2, true);
     // The new frame may already have brought the outline back through the repaint handler.
@@ -290,5 +306,9 @@ bool Sieve::filter()
 
 void Sieve::endStroke()
 {
-    strokeOpen = false;
+    if (strokeOpen)
+    {
+        strokeOpen = false;
+        EditHistory::getInstance()->endStep();
+    }
 }

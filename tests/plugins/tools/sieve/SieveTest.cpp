@@ -3,10 +3,12 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QUndoStack>
 #include <cmath>
 
 #include "RenderedScene.h"
 #include "Sieve.h"
+#include "model/EditHistory.h"
 
 namespace
 {
@@ -49,6 +51,7 @@ protected:
     void TearDown() override
     {
         sieve.deselectTool();
+        EditHistory::destroyInstance();
         RenderedScene::TearDown();
     }
 
@@ -121,6 +124,8 @@ TEST_F(SieveTest, AUniformPatchKeepsItsColour)
     release(centre);
     EXPECT_EQ(modified.count(), 1);
     EXPECT_EQ(surfelsOfColour(plateColour), all);
+    // Nothing changed, so there is nothing to undo.
+    EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 0);
 }
 
 TEST_F(SieveTest, OutliersUnderTheToolTakeTheirNeighboursColourAndOthersStay)
@@ -189,4 +194,56 @@ TEST_F(SieveTest, TheBufferFollowsTheSpinBoxesAtEachStep)
     release(centre);
     EXPECT_EQ(RendererManager::getInstance()->getAuxiliaryRenderer()->getFrameBuffer()->getSize(),
               QSize(20, 12));
+}
+
+TEST_F(SieveTest, AStrokeFromPressToReleaseIsOneUndoStep)
+{
+    SurfelInterface* first = surfelAt(0.0f, 0.0f);
+    SurfelInterface* second = surfelAt(90.0f, 0.0f);
+    for (SurfelInterface* surfel : {first, second})
+    {
+        Scene::getInstance()->setSurfelDiffuseColor(surfel, outlierColour, false);
+    }
+    select();
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    hover(centre);
+    press(centre);
+    // The second outlier comes under the tool only during the drag.
+    EXPECT_EQ(first->getDiffuseColor(), plateColour);
+    EXPECT_EQ(second->getDiffuseColor(), outlierColour);
+    const QPointF right = QPointF(pixelOf(Vector3D(40.0f, 0.0f, plateZ)).x, centre.y());
+    drag(centre + QPointF(10.0, 0.0));
+    drag(right);
+    EXPECT_TRUE(EditHistory::getInstance()->isRecording());
+    release(right);
+    EXPECT_FALSE(EditHistory::getInstance()->isRecording());
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), QStringLiteral("Filter Stroke"));
+    EXPECT_EQ(first->getDiffuseColor(), plateColour);
+    EXPECT_EQ(second->getDiffuseColor(), plateColour);
+
+    stack->undo();
+    EXPECT_EQ(first->getDiffuseColor(), outlierColour);
+    EXPECT_EQ(second->getDiffuseColor(), outlierColour);
+    stack->redo();
+    EXPECT_EQ(first->getDiffuseColor(), plateColour);
+    EXPECT_EQ(second->getDiffuseColor(), plateColour);
+
+    // The next stroke is a step of its own.
+    Scene::getInstance()->setSurfelDiffuseColor(first, outlierColour, false);
+    hover(centre);
+    press(centre);
+    release(centre);
+    EXPECT_EQ(stack->count(), 2);
+}
+
+TEST_F(SieveTest, DeselectingDuringADragClosesTheStep)
+{
+    Scene::getInstance()->setSurfelDiffuseColor(surfelAt(0.0f, 0.0f), outlierColour, false);
+    select();
+    hover(centre);
+    press(centre);
+    sieve.deselectTool();
+    EXPECT_FALSE(EditHistory::getInstance()->isRecording());
+    EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 1);
 }
