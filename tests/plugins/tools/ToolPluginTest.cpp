@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QLibrary>
+#include <ostream>
+
+#include "model/Scene.h"
+#include "plugins/PluginEntryPoints.h"
+#include "plugins/RendererManager.h"
+#include "plugins/ToolInterface.h"
+#include "services/Configuration.h"
+
+namespace
+{
+
+struct ToolPlugin
+{
+    const char* module;
+    const char* name;
+    const char* className;
+    bool hasDestroyTool;
+};
+
+void PrintTo(const ToolPlugin& plugin, std::ostream* stream)
+{
+    *stream << plugin.name;
+}
+
+const ToolPlugin plugins[] = {
+    {LAMP_MODULE, "Lamp", "Lamp", false},
+    {SIEVE_MODULE, "Sieve", "Sieve", true},
+};
+
+typedef void (*DestroyToolFunction)(ToolInterface*);
+
+} // namespace
+
+class ToolPluginTest : public ::testing::TestWithParam<ToolPlugin>
+{
+protected:
+    void TearDown() override
+    {
+        RendererManager::destroyInstance();
+        Scene::destroyInstance();
+        Configuration::destroyInstance();
+    }
+};
+
+// What the tool manager relies on: the two entry points, a fresh tool per call, and tools
+// that can be made and deleted before the library is unloaded.
+TEST_P(ToolPluginTest, ExportsItsEntryPoints)
+{
+    const ToolPlugin& plugin = GetParam();
+    QLibrary library(plugin.module);
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    auto create = reinterpret_cast<CreateToolFunction>(library.resolve("createTool"));
+    auto name = reinterpret_cast<GetToolNameFunction>(library.resolve("getToolName"));
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name(), plugin.name);
+
+    ToolInterface* first = create();
+    ToolInterface* second = create();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_STREQ(first->metaObject()->className(), plugin.className);
+    EXPECT_NE(first->getToolCursor(), nullptr);
+    delete first;
+
+    auto destroy = reinterpret_cast<DestroyToolFunction>(library.resolve("destroyTool"));
+    EXPECT_EQ(destroy != nullptr, plugin.hasDestroyTool);
+    if (destroy != nullptr)
+    {
+        destroy(second);
+        destroy(nullptr);
+    }
+    else
+    {
+        delete second;
+    }
+    EXPECT_TRUE(library.unload());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ToolPluginTest, ::testing::ValuesIn(plugins),
+                         [](const ::testing::TestParamInfo<ToolPlugin>& info)
+                         { return std::string(info.param.name); });
