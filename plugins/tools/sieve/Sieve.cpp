@@ -113,6 +113,11 @@ void Sieve::deselectTool()
             widget->setMouseTracking(false);
         }
     }
+    // The outline would otherwise stay on the picture until the next frame.
+    if (mapper && mapper->isCursorDrawn())
+    {
+        mapper->renderCursor();
+    }
     mapper.reset();
     disconnect(sceneMovedConnection);
     disconnect(viewPortSizeConnection);

@@ -168,7 +168,7 @@ TEST_F(SieveTest, FiltersOnlyOverTheActiveObject)
     EXPECT_EQ(modified.count(), 0);
 }
 
-TEST_F(SieveTest, ADragFiltersAtEveryMoveAndKeepsTheOutline)
+TEST_F(SieveTest, ADragFiltersAtEveryMoveAndKeepsTheOutlineUntilDeselected)
 {
     select();
     QSignalSpy modified(Scene::getInstance(), &Scene::objectModified);
@@ -182,6 +182,8 @@ TEST_F(SieveTest, ADragFiltersAtEveryMoveAndKeepsTheOutline)
     // Every step shows a new frame; the outline must be back over it.
     EXPECT_GT(outlinePixels(main), 50);
     release(centre + QPointF(12.0, 0.0));
+    sieve.deselectTool();
+    EXPECT_EQ(outlinePixels(main), 0);
 }
 
 TEST_F(SieveTest, TheBufferFollowsTheSpinBoxesAtEachStep)
