@@ -3,6 +3,7 @@
 #include "HemisphereMapping.h"
 #include "LampLog.h"
 #include "LightConfigurationWidget.h"
+#include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
 
@@ -39,6 +40,7 @@ Lamp::Lamp() : toolCursor(makeLampCursor())
 
 Lamp::~Lamp()
 {
+    releaseDrag();
     delete configurationWidget.data();
 }
 
@@ -78,6 +80,7 @@ void Lamp::handleMousePressEvent(QMouseEvent* event)
     {
         // Only for the drag: the release restores what the settings say.
         RendererManager::getInstance()->setPreviewRendererEnabled(true, false);
+        holdDragOnPreviewWidget();
     }
     if (event->button() == Qt::LeftButton)
     {
@@ -95,6 +98,7 @@ void Lamp::handleMouseMoveEvent(QMouseEvent* event)
 
 void Lamp::handleMouseReleaseEvent(QMouseEvent*)
 {
+    releaseDrag();
     RendererManager::getInstance()->setPreviewRendererEnabled(
         Configuration::getInstance()->isPreviewRendererEnabled(), true);
 }
@@ -112,6 +116,26 @@ void Lamp::handleKeyReleaseEvent(QKeyEvent* event)
 void Lamp::handlePreviewRendererToggled(bool on)
 {
     usePreviewRenderer = on;
+}
+
+void Lamp::holdDragOnPreviewWidget()
+{
+    RendererInterface* preview = RendererManager::getInstance()->getPreviewRenderer();
+    QWidget* widget = preview != nullptr ? preview->getRendererWidget() : nullptr;
+    if (widget != nullptr && widget->isVisible() && QWidget::mouseGrabber() == nullptr)
+    {
+        widget->grabMouse();
+        dragWidget = widget;
+    }
+}
+
+void Lamp::releaseDrag()
+{
+    if (dragWidget)
+    {
+        dragWidget->releaseMouse();
+    }
+    dragWidget = nullptr;
 }
 
 void Lamp::setLightFromPosition(const QPoint& position)

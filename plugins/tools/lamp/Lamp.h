@@ -32,7 +32,7 @@ public:
     void handleKeyPressEvent(QKeyEvent* event) override;
     void handleKeyReleaseEvent(QKeyEvent* event) override;
     void selectTool() override {}
-    void deselectTool() override {}
+    void deselectTool() override { releaseDrag(); }
 
     bool isPreviewRendererUsed() const { return usePreviewRenderer; }
 
@@ -42,6 +42,11 @@ public slots:
 
 private:
     void setLightFromPosition(const QPoint& position);
+    // The window shows the preview renderer's widget instead of the pressed one, and Qt
+    // delivers nothing more of a drag whose widget was hidden: the shown widget takes the
+    // mouse until the release.
+    void holdDragOnPreviewWidget();
+    void releaseDrag();
 
     QPointer<QToolButton> toolButton;
     std::unique_ptr<QCursor> toolCursor;
@@ -49,4 +54,5 @@ private:
     // shut-down, which the guarded pointer notices.
     QPointer<LightConfigurationWidget> configurationWidget;
     bool usePreviewRenderer = true;
+    QPointer<QWidget> dragWidget;
 };

@@ -215,3 +215,27 @@ TEST(LampCursor, IsThePictureWithItsHotSpotInTheCentreOrTheCrossWithoutIt)
     }
     QDir::setCurrent(before);
 }
+
+// The window raises the preview renderer's widget over the pressed one; the drag must follow
+// it there, or Qt would drop the rest of it with the hidden widget.
+TEST_F(LampTest, ThePreviewWidgetHoldsTheDragUntilTheRelease)
+{
+    parent.show();
+    QWidget* previewWidget = preview->getRendererWidget();
+    ASSERT_TRUE(previewWidget->isVisible());
+    press(lamp, {100, 50});
+    EXPECT_EQ(QWidget::mouseGrabber(), previewWidget);
+    release(lamp, {100, 50});
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    press(lamp, {100, 50});
+    lamp.deselectTool();
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    release(lamp, {100, 50});
+
+    // Without the switch the pressed widget keeps the drag by itself.
+    lamp.handlePreviewRendererToggled(false);
+    press(lamp, {100, 50});
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    release(lamp, {100, 50});
+}
