@@ -30,6 +30,24 @@ bool stateIs(const QMouseEvent* event, Qt::MouseButtons buttons,
     return event->buttons() == buttons && event->modifiers() == modifiers;
 }
 
+// The patch as the filter reads it: colours and coverage of every buffer pixel.
+FilteredImage filterPatch(const FrameBufferInterface& buffer, QSize size)
+{
+    const int width = size.width();
+    const int height = size.height();
+    QVector<QRgb> colours(width * height);
+    QVector<bool> covered(width * height);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            covered[x + y * width] = buffer.isPixelCovered(x, y);
+            colours[x + y * width] = buffer.getColor(x, y);
+        }
+    }
+    return modeFilter(colours, covered, size);
+}
+
 } // namespace
 
 Sieve::Sieve()
@@ -76,8 +94,7 @@ void Sieve::selectTool()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     RendererManager* manager = RendererManager::getInstance();
     mainRenderer = manager->getMainRenderer();
-    auxRenderer = manager->getAuxiliaryRenderer();
-    if (mainRenderer == nullptr || auxRenderer == nullptr)
+    if (mainRenderer == nullptr || manager->getAuxiliaryRenderer() == nullptr)
     {
         qCWarning(sieveLog) << "Sieve: selectTool: no main or auxiliary renderer";
         QApplication::restoreOverrideCursor();
@@ -94,7 +111,6 @@ void Sieve::selectTool()
     viewPortSizeConnection =
         connect(Configuration::getInstance(), &Configuration::viewPortSizeChanged, this,
                 &Sieve::handleViewPortSizeChanged);
-    auxFrameBuffer = auxRenderer->getFrameBuffer();
     if (QWidget* widget = mainRenderer->getRendererWidget())
     {
         widget->setMouseTracking(true);
@@ -227,14 +243,16 @@ void Sieve::handleViewPortSizeChanged()
 
 bool Sieve::filter()
 {
-    if (!mapper || !cursorReady || !configurationWidget || auxFrameBuffer == nullptr)
+    if (!mapper || !cursorReady || !configurationWidget)
     {
         return false;
     }
     const QSize size = configurationWidget->getBufferSize();
     mapper->handleBufferSizeChanged(size, false);
     bool allCovered = false;
-    if (!mapper->reconstructSurfaceFunction(allCovered))
+    // The mapper fetches the auxiliary renderer anew, so its buffer is the current one.
+    FrameBufferInterface* auxFrameBuffer = mapper->getFrameBuffer();
+    if (auxFrameBuffer == nullptr || !mapper->reconstructSurfaceFunction(allCovered))
     {
         return false;
     }
@@ -255,19 +273,7 @@ bool Sieve::filter()
         return false;
     }
 
-    const int width = size.width();
-    const int height = size.height();
-    QVector<QRgb> colours(width * height);
-    QVector<bool> covered(width * height);
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            covered[x + y * width] = auxFrameBuffer->isPixelCovered(x, y);
-            colours[x + y * width] = auxFrameBuffer->getColor(x, y);
-        }
-    }
-    const FilteredImage filtered = modeFilter(colours, covered, size);
+    const FilteredImage filtered = filterPatch(*auxFrameBuffer, size);
 
     if (mapper->isCursorDrawn())
     {
@@ -305,7 +311,8 @@ bool Sieve::filter()
         mapper->renderCursor();
     }
     scene->emitObjectModifiedSignal(false);
-    qCDebug(sieveLog, "Sieve: filter: %d surfels in a %d x %d patch", count, width, height);
+    qCDebug(sieveLog, "Sieve: filter: %d surfels in a %d x %d patch, %d changed", count,
+            size.width(), size.height(), int(changed.size()));
     return true;
 }
 

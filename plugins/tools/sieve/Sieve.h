@@ -9,7 +9,6 @@
 #include "Vector2D.h"
 #include "plugins/ToolInterface.h"
 
-class FrameBufferInterface;
 class OrthoMapper;
 class RendererInterface;
 
@@ -63,8 +62,6 @@ private:
     QPointer<FilterConfigurationWidget> configurationWidget;
     std::unique_ptr<OrthoMapper> mapper;
     RendererInterface* mainRenderer = nullptr;
-    RendererInterface* auxRenderer = nullptr;
-    FrameBufferInterface* auxFrameBuffer = nullptr;
     bool cursorReady = false;
     Vector2D cursorPosition;
     QPoint pressPosition;
