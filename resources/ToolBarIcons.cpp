@@ -8,18 +8,6 @@
 namespace
 {
 
-void useIconGrid(QPainter& painter, const QSize& size)
-{
-    painter.scale(size.width() / 32.0, size.height() / 32.0);
-}
-
-QPainterPath rectPath(const QRectF& rect, double radius = 0.0)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
 void drawRule(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour)
 {
     painter.setPen(QPen(colour, 1.2, Qt::SolidLine, Qt::RoundCap));
