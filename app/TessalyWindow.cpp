@@ -541,7 +541,8 @@ void TessalyWindow::handleDeleteObject()
     Object* active = Scene::getInstance()->getActiveObject();
     if (active != nullptr)
     {
-        Scene::getInstance()->removeObject(active, true);
+        // One step of the edit history, which keeps the object for Undo.
+        EditHistory::getInstance()->removeObject(active);
         ViewFraming::fitClipPlanes();
     }
 }
