@@ -1,5 +1,6 @@
 #include "TessalyWindow.h"
 
+#include "EditActions.h"
 #include "FileCommands.h"
 
 #include <QAction>
@@ -200,6 +201,7 @@ bool TessalyWindow::startUp()
     }
 
     fileCommands = new FileCommands(this);
+    editActions = new EditActions(this, fileCommands);
     setAcceptDrops(true);
 
     createToolBars();
@@ -339,6 +341,7 @@ void TessalyWindow::createActions()
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction);
     editMenu->addAction(deleteObjectAction);
+    editActions->addTo(editMenu, fileToolBar);
     viewMenu->addAction(fitToViewAction);
     viewMenu->addAction(previewRendererAction);
     helpMenu->addAction(aboutAction);
@@ -538,12 +541,7 @@ void TessalyWindow::handleObjectChosen(const QString& name)
 
 void TessalyWindow::handleDeleteObject()
 {
-    Object* active = Scene::getInstance()->getActiveObject();
-    if (active != nullptr)
-    {
-        Scene::getInstance()->removeObject(active, true);
-        ViewFraming::fitClipPlanes();
-    }
+    editActions->deleteActiveObject();
 }
 
 void TessalyWindow::handleFitToView()

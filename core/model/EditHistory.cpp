@@ -82,6 +82,8 @@ EditHistory::EditHistory() : stack(new QUndoStack())
 
 EditHistory::~EditHistory()
 {
+    // Nobody is told about the steps that go with the history.
+    stack->blockSignals(true);
     clear();
 }
 
