@@ -168,10 +168,7 @@ void EditHistory::recordChanges(SurfelInterface* const* surfels, int count,
         return;
     }
     const int known = static_cast<int>(recording->getCollections().size());
-    for (int i = 0; i < count; ++i)
-    {
-        recording->recordChange(surfels[i], properties);
-    }
+    recording->recordChanges(surfels, count, properties);
     countNewCollections(known);
 }
 

@@ -1,6 +1,9 @@
 #include "SurfelAttributeRecord.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "SurfelCollection.h"
 
 namespace
 {
@@ -8,10 +11,14 @@ namespace
 // How one attribute is read from and written to a surfel, as raw bytes.
 struct Attribute
 {
-    int size;
+    // In 32-bit words.
+    int words;
     void (*read)(const SurfelInterface* surfel, unsigned char* out);
     void (*write)(SurfelInterface* surfel, const unsigned char* in);
 };
+
+static_assert(sizeof(Vector3D) % 4 == 0 && sizeof(MyGeomkit::textureCoordinate) % 4 == 0,
+              "attributes are stored as 32-bit words");
 
 template <typename T> void put(unsigned char* out, const T& value)
 {
@@ -27,35 +34,39 @@ template <typename T> T take(const unsigned char* in)
 
 // In the order of the property bits 0 to 11.
 const Attribute attributes[SurfelAttributeRecord::nofAttributes] = {
-    {sizeof(Vector3D), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getPosition()); },
+    {sizeof(Vector3D) / 4,
+     [](const SurfelInterface* s, unsigned char* o) { put(o, s->getPosition()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setPosition(take<Vector3D>(i)); }},
-    {sizeof(Vector3D), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getNormal()); },
+    {sizeof(Vector3D) / 4,
+     [](const SurfelInterface* s, unsigned char* o) { put(o, s->getNormal()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setNormal(take<Vector3D>(i)); }},
-    {sizeof(float), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getRadius()); },
+    {sizeof(float) / 4, [](const SurfelInterface* s, unsigned char* o) { put(o, s->getRadius()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setRadius(take<float>(i)); }},
-    {sizeof(QRgb), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getDiffuseColor()); },
+    {sizeof(QRgb) / 4,
+     [](const SurfelInterface* s, unsigned char* o) { put(o, s->getDiffuseColor()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setDiffuseColor(take<QRgb>(i)); }},
-    {sizeof(QRgb),
+    {sizeof(QRgb) / 4,
      [](const SurfelInterface* s, unsigned char* o) { put(o, s->getSpecularColor()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setSpecularColor(take<QRgb>(i)); }},
-    {sizeof(int), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getFlags()); },
+    {sizeof(int) / 4, [](const SurfelInterface* s, unsigned char* o) { put(o, s->getFlags()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setFlags(take<int>(i)); }},
-    {sizeof(float),
+    {sizeof(float) / 4,
      [](const SurfelInterface* s, unsigned char* o) { put(o, s->getAmbientCoefficient()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setAmbientCoefficient(take<float>(i)); }},
-    {sizeof(float),
+    {sizeof(float) / 4,
      [](const SurfelInterface* s, unsigned char* o) { put(o, s->getDiffuseCoefficient()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setDiffuseCoefficient(take<float>(i)); }},
-    {sizeof(float),
+    {sizeof(float) / 4,
      [](const SurfelInterface* s, unsigned char* o) { put(o, s->getSpecularCoefficient()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setSpecularCoefficient(take<float>(i)); }},
-    {sizeof(float), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getShininess()); },
+    {sizeof(float) / 4,
+     [](const SurfelInterface* s, unsigned char* o) { put(o, s->getShininess()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setShininess(take<float>(i)); }},
-    {sizeof(MyGeomkit::textureCoordinate),
+    {sizeof(MyGeomkit::textureCoordinate) / 4,
      [](const SurfelInterface* s, unsigned char* o) { put(o, s->getTextureCoordinate()); },
      [](SurfelInterface* s, const unsigned char* i)
      { s->setTextureCoordinate(take<MyGeomkit::textureCoordinate>(i)); }},
-    {2 * sizeof(Vector3D),
+    {2 * sizeof(Vector3D) / 4,
      [](const SurfelInterface* s, unsigned char* o)
      {
          put(o, s->getTangentAxisU());
@@ -77,40 +88,106 @@ template <typename T> qint64 bytesOf(const std::vector<T>& v)
 
 } // namespace
 
+void SurfelAttributeRecord::reserve(int n)
+{
+    const std::size_t needed = surfels.size() + static_cast<std::size_t>(n);
+    if (needed > surfels.capacity())
+    {
+        const std::size_t capacity = std::max(needed, surfels.capacity() * 3 / 2);
+        surfels.reserve(capacity);
+        stored.reserve(capacity);
+    }
+    index.reserve(n);
+}
+
 void SurfelAttributeRecord::record(SurfelInterface* surfel,
                                    SurfelInterface::PropertyDescriptor requested)
 {
+    record(&surfel, 1, requested);
+}
+
+void SurfelAttributeRecord::record(SurfelInterface* const* batch, int count,
+                                   SurfelInterface::PropertyDescriptor requested)
+{
     const int wanted = requested & attributeBits;
-    if (surfel == nullptr || wanted == 0)
+    if (wanted == 0 || count <= 0)
     {
         return;
     }
-    bool added = false;
-    const int row = index.insert(surfel, &added);
-    if (added)
+    reserve(count);
+    // Surfels of a stroke lie anywhere in memory. First every surfel gets its row, which needs
+    // only the table; then the values are read, touching each surfel once. Both passes fetch
+    // some entries ahead, so that they do not wait for memory one by one.
+    const int ahead = 16;
+    batchRows.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
     {
-        surfels.push_back(surfel);
-        stored.push_back(0);
+        if (i + ahead < count)
+        {
+            index.prefetch(batch[i + ahead]);
+        }
+        bool added = false;
+        batchRows[i] = batch[i] == nullptr ? -1 : index.insert(batch[i], &added);
+        if (added)
+        {
+            surfels.push_back(batch[i]);
+            stored.push_back(0);
+        }
     }
-    const int missing = wanted & ~stored[row];
-    if (missing == 0)
+    for (int i = 0; i < count; ++i)
     {
-        return;
-    }
-    stored[row] = static_cast<quint16>(stored[row] | missing);
-    properties |= missing;
-    for (int a = 0; a < nofAttributes; ++a)
-    {
-        if ((missing & (1 << a)) == 0)
+        if (i + ahead < count)
+        {
+            // A surfel may straddle two cache lines.
+            const char* next = reinterpret_cast<const char*>(batch[i + ahead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 63);
+        }
+        const int row = batchRows[i];
+        if (row < 0)
         {
             continue;
         }
-        Column& column = columns[a];
-        const std::size_t at = column.oldValues.size();
-        column.oldValues.resize(at + attributes[a].size);
-        attributes[a].read(surfel, column.oldValues.data() + at);
-        column.rows.push_back(row);
-        ++column.count;
+        const int missing = wanted & ~stored[row];
+        if (missing == 0)
+        {
+            continue;
+        }
+        SurfelInterface* surfel = batch[i];
+        if (stored[row] == 0)
+        {
+            noteCollection(SurfelCollection::getCollectionOf(surfel));
+        }
+        stored[row] = static_cast<quint16>(stored[row] | missing);
+        properties |= missing;
+        for (int a = 0; a < nofAttributes; ++a)
+        {
+            if ((missing & (1 << a)) == 0)
+            {
+                continue;
+            }
+            Column& column = columns[a];
+            std::uint32_t value[6];
+            attributes[a].read(surfel, reinterpret_cast<unsigned char*>(value));
+            for (int w = 0; w < attributes[a].words; ++w)
+            {
+                column.oldValues.push_back(value[w]);
+            }
+            column.rows.push_back(row);
+            ++column.count;
+        }
+    }
+}
+
+void SurfelAttributeRecord::noteCollection(const SurfelCollection* collection)
+{
+    if (!collections.empty() && collections.back() == collection)
+    {
+        return;
+    }
+    if (std::find(collections.begin(), collections.end(), collection) == collections.end())
+    {
+        collections.push_back(collection);
     }
 }
 
@@ -127,8 +204,13 @@ void SurfelAttributeRecord::finish()
         bool inOrder = column.count == getNofSurfels();
         for (int k = 0; k < column.count; ++k)
         {
+            if (k + 8 < column.count)
+            {
+                __builtin_prefetch(surfels[column.rows[k + 8]]);
+            }
             attributes[a].read(surfels[column.rows[k]],
-                               column.newValues.data() + k * attributes[a].size);
+                               reinterpret_cast<unsigned char*>(column.newValues.data() +
+                                                                k * attributes[a].words));
             inOrder = inOrder && column.rows[k] == k;
         }
         if (inOrder)
@@ -140,6 +222,7 @@ void SurfelAttributeRecord::finish()
     }
     surfels.shrink_to_fit();
     std::vector<quint16>().swap(stored);
+    std::vector<int>().swap(batchRows);
     index.clear();
 }
 
@@ -148,11 +231,12 @@ void SurfelAttributeRecord::restore(bool useNew) const
     for (int a = 0; a < nofAttributes; ++a)
     {
         const Column& column = columns[a];
-        const unsigned char* value = useNew ? column.newValues.data() : column.oldValues.data();
+        const std::uint32_t* value = useNew ? column.newValues.data() : column.oldValues.data();
         const bool everySurfel = column.rows.empty();
-        for (int k = 0; k < column.count; ++k, value += attributes[a].size)
+        for (int k = 0; k < column.count; ++k, value += attributes[a].words)
         {
-            attributes[a].write(surfels[everySurfel ? k : column.rows[k]], value);
+            attributes[a].write(surfels[everySurfel ? k : column.rows[k]],
+                                reinterpret_cast<const unsigned char*>(value));
         }
     }
 }
@@ -169,7 +253,7 @@ void SurfelAttributeRecord::restoreNewValues() const
 
 qint64 SurfelAttributeRecord::getByteSize() const
 {
-    qint64 bytes = bytesOf(surfels) + bytesOf(stored);
+    qint64 bytes = bytesOf(surfels) + bytesOf(stored) + bytesOf(collections);
     for (const Column& column : columns)
     {
         bytes += bytesOf(column.rows) + bytesOf(column.oldValues) + bytesOf(column.newValues);

@@ -1,73 +1,65 @@
 #include "SurfelPointerIndex.h"
 
-#include <cstdint>
-
-namespace
+void SurfelPointerIndex::reserve(int n)
 {
-
-std::size_t slotOf(const SurfelInterface* surfel, std::size_t mask)
-{
-    // Surfels are aligned blocks: drop the low bits, then spread the rest (Fibonacci hashing).
-    const std::uint64_t bits = reinterpret_cast<std::uintptr_t>(surfel) >> 4;
-    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    // Kept at most half full, so probe chains stay short.
+    const std::size_t needed = static_cast<std::size_t>(count + n) * 2;
+    if (needed > table.size())
+    {
+        // Growing by four keeps the rehashing of a long stroke short.
+        std::size_t capacity = table.empty() ? 4096 : table.size();
+        while (capacity < needed)
+        {
+            capacity *= 4;
+        }
+        rehash(capacity);
+    }
 }
-
-} // namespace
 
 int SurfelPointerIndex::insert(const SurfelInterface* surfel, bool* added)
 {
-    // Kept at most half full, so probe chains stay short.
-    if (static_cast<std::size_t>(count + 1) * 2 > keys.size())
+    reserve(1);
+    for (std::size_t slot = slotOf(surfel);; slot = (slot + 1) & mask)
     {
-        grow();
-    }
-    for (std::size_t slot = slotOf(surfel, mask);; slot = (slot + 1) & mask)
-    {
-        if (keys[slot] == surfel)
+        Slot& entry = table[slot];
+        if (entry.surfel == surfel)
         {
             *added = false;
-            return values[slot];
+            return entry.number;
         }
-        if (keys[slot] == nullptr)
+        if (entry.surfel == nullptr)
         {
-            keys[slot] = surfel;
-            values[slot] = count;
+            entry.surfel = surfel;
+            entry.number = count;
             *added = true;
             return count++;
         }
     }
 }
 
-void SurfelPointerIndex::grow()
+void SurfelPointerIndex::rehash(std::size_t capacity)
 {
-    std::vector<const SurfelInterface*> oldKeys;
-    std::vector<int> oldValues;
-    oldKeys.swap(keys);
-    oldValues.swap(values);
-    const std::size_t capacity = oldKeys.empty() ? 1024 : oldKeys.size() * 2;
-    keys.assign(capacity, nullptr);
-    values.assign(capacity, 0);
+    std::vector<Slot> old(capacity, Slot{nullptr, 0});
+    old.swap(table);
     mask = capacity - 1;
-    for (std::size_t i = 0; i < oldKeys.size(); ++i)
+    for (const Slot& entry : old)
     {
-        if (oldKeys[i] == nullptr)
+        if (entry.surfel == nullptr)
         {
             continue;
         }
-        std::size_t slot = slotOf(oldKeys[i], mask);
-        while (keys[slot] != nullptr)
+        std::size_t slot = slotOf(entry.surfel);
+        while (table[slot].surfel != nullptr)
         {
             slot = (slot + 1) & mask;
         }
-        keys[slot] = oldKeys[i];
-        values[slot] = oldValues[i];
+        table[slot] = entry;
     }
 }
 
 void SurfelPointerIndex::clear()
 {
-    std::vector<const SurfelInterface*>().swap(keys);
-    std::vector<int>().swap(values);
+    std::vector<Slot>().swap(table);
     mask = 0;
     count = 0;
 }
