@@ -90,12 +90,10 @@ template <typename T> qint64 bytesOf(const std::vector<T>& v)
 
 void SurfelAttributeRecord::reserve(int n)
 {
-    const std::size_t needed = surfels.size() + static_cast<std::size_t>(n);
-    if (needed > surfels.capacity())
+    const std::size_t needed = stored.size() + static_cast<std::size_t>(n);
+    if (needed > stored.capacity())
     {
-        const std::size_t capacity = std::max(needed, surfels.capacity() * 3 / 2);
-        surfels.reserve(capacity);
-        stored.reserve(capacity);
+        stored.reserve(std::max(needed, stored.capacity() * 3 / 2));
     }
     index.reserve(n);
 }
@@ -130,7 +128,6 @@ void SurfelAttributeRecord::record(SurfelInterface* const* batch, int count,
         batchRows[i] = batch[i] == nullptr ? -1 : index.insert(batch[i], &added);
         if (added)
         {
-            surfels.push_back(batch[i]);
             stored.push_back(0);
         }
     }
@@ -193,6 +190,8 @@ void SurfelAttributeRecord::noteCollection(const SurfelCollection* collection)
 
 void SurfelAttributeRecord::finish()
 {
+    surfels = index.takeSurfels();
+    surfels.shrink_to_fit();
     for (int a = 0; a < nofAttributes; ++a)
     {
         Column& column = columns[a];
@@ -220,10 +219,8 @@ void SurfelAttributeRecord::finish()
         column.rows.shrink_to_fit();
         column.oldValues.shrink_to_fit();
     }
-    surfels.shrink_to_fit();
     std::vector<quint16>().swap(stored);
     std::vector<int>().swap(batchRows);
-    index.clear();
 }
 
 void SurfelAttributeRecord::restore(bool useNew) const

@@ -29,11 +29,11 @@ public:
     void restoreOldValues() const;
     void restoreNewValues() const;
 
-    bool isEmpty() const { return surfels.empty(); }
-    int getNofSurfels() const { return static_cast<int>(surfels.size()); }
+    bool isEmpty() const { return getNofSurfels() == 0; }
+    // While recording the surfels are in the index, afterwards in the list.
+    int getNofSurfels() const { return static_cast<int>(surfels.size()) + index.size(); }
     // The union of the properties recorded for any surfel.
     SurfelInterface::PropertyDescriptor getProperties() const { return properties; }
-    const std::vector<SurfelInterface*>& getSurfels() const { return surfels; }
     // The collections the recorded surfels were in, in the order they were first met.
     const std::vector<const SurfelCollection*>& getCollections() const { return collections; }
     qint64 getByteSize() const;

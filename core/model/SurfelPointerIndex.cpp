@@ -3,7 +3,7 @@
 void SurfelPointerIndex::reserve(int n)
 {
     // Kept at most half full, so probe chains stay short.
-    const std::size_t needed = static_cast<std::size_t>(count + n) * 2;
+    const std::size_t needed = (surfels.size() + static_cast<std::size_t>(n)) * 2;
     if (needed > table.size())
     {
         // Growing by four keeps the rehashing of a long stroke short.
@@ -14,52 +14,53 @@ void SurfelPointerIndex::reserve(int n)
         }
         rehash(capacity);
     }
+    if (surfels.size() + static_cast<std::size_t>(n) > surfels.capacity())
+    {
+        surfels.reserve(surfels.size() + static_cast<std::size_t>(n) + surfels.capacity() / 2);
+    }
 }
 
-int SurfelPointerIndex::insert(const SurfelInterface* surfel, bool* added)
+int SurfelPointerIndex::insert(SurfelInterface* surfel, bool* added)
 {
     reserve(1);
     for (std::size_t slot = slotOf(surfel);; slot = (slot + 1) & mask)
     {
-        Slot& entry = table[slot];
-        if (entry.surfel == surfel)
+        const int entry = table[slot];
+        if (entry == 0)
+        {
+            surfels.push_back(surfel);
+            table[slot] = static_cast<int>(surfels.size());
+            *added = true;
+            return entry + static_cast<int>(surfels.size()) - 1;
+        }
+        if (surfels[entry - 1] == surfel)
         {
             *added = false;
-            return entry.number;
-        }
-        if (entry.surfel == nullptr)
-        {
-            entry.surfel = surfel;
-            entry.number = count;
-            *added = true;
-            return count++;
+            return entry - 1;
         }
     }
 }
 
 void SurfelPointerIndex::rehash(std::size_t capacity)
 {
-    std::vector<Slot> old(capacity, Slot{nullptr, 0});
-    old.swap(table);
+    table.assign(capacity, 0);
     mask = capacity - 1;
-    for (const Slot& entry : old)
+    for (std::size_t i = 0; i < surfels.size(); ++i)
     {
-        if (entry.surfel == nullptr)
-        {
-            continue;
-        }
-        std::size_t slot = slotOf(entry.surfel);
-        while (table[slot].surfel != nullptr)
+        std::size_t slot = slotOf(surfels[i]);
+        while (table[slot] != 0)
         {
             slot = (slot + 1) & mask;
         }
-        table[slot] = entry;
+        table[slot] = static_cast<int>(i) + 1;
     }
 }
 
-void SurfelPointerIndex::clear()
+std::vector<SurfelInterface*> SurfelPointerIndex::takeSurfels()
 {
-    std::vector<Slot>().swap(table);
+    std::vector<SurfelInterface*> result;
+    result.swap(surfels);
+    std::vector<int>().swap(table);
     mask = 0;
-    count = 0;
+    return result;
 }
