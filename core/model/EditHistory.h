@@ -96,6 +96,7 @@ private:
     bool applying = false;
     bool rebuilding = false;
     bool clearing = false;
+    bool clearPending = false;
     qint64 memoryUsage = 0;
     // How many steps refer to each collection.
     QHash<const SurfelCollection*, int> references;
