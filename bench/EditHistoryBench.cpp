@@ -250,17 +250,21 @@ BENCHMARK(PaintStroke)
     ->ArgsProduct({{S::DIFFUSE_COLOR}, {1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// Undoing and then redoing the recorded stroke.
+// Undoing and then redoing a freshly recorded stroke: the first undo also stores the new
+// values.
 static void UndoRedoStroke(benchmark::State& state)
 {
     const Stroke& stroke = strokeOf(state);
     const int properties = static_cast<int>(state.range(0));
     EditHistory* history = EditHistory::getInstance();
-    history->clear();
-    runStroke(stroke, properties, 0xff405060u, true);
     QUndoStack* stack = history->getUndoStack();
+    QRgb colour = 0xff405060u;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        history->clear();
+        runStroke(stroke, properties, ++colour, true);
+        state.ResumeTiming();
         stack->undo();
         stack->redo();
     }

@@ -192,25 +192,12 @@ void SurfelAttributeRecord::finish()
 {
     surfels = index.takeSurfels();
     surfels.shrink_to_fit();
-    for (int a = 0; a < nofAttributes; ++a)
+    for (Column& column : columns)
     {
-        Column& column = columns[a];
-        if (column.count == 0)
-        {
-            continue;
-        }
-        column.newValues.resize(column.oldValues.size());
         bool inOrder = column.count == getNofSurfels();
-        for (int k = 0; k < column.count; ++k)
+        for (int k = 0; inOrder && k < column.count; ++k)
         {
-            if (k + 8 < column.count)
-            {
-                __builtin_prefetch(surfels[column.rows[k + 8]]);
-            }
-            attributes[a].read(surfels[column.rows[k]],
-                               reinterpret_cast<unsigned char*>(column.newValues.data() +
-                                                                k * attributes[a].words));
-            inOrder = inOrder && column.rows[k] == k;
+            inOrder = column.rows[k] == k;
         }
         if (inOrder)
         {
@@ -223,29 +210,91 @@ void SurfelAttributeRecord::finish()
     std::vector<int>().swap(batchRows);
 }
 
-void SurfelAttributeRecord::restore(bool useNew) const
+void SurfelAttributeRecord::takeNewValues()
 {
+    for (Column& column : columns)
+    {
+        column.newValues.resize(column.oldValues.size());
+    }
+    forEachValue(
+        [](const Attribute& attribute, SurfelInterface* surfel, Column& column, int k)
+        {
+            attribute.read(surfel, reinterpret_cast<unsigned char*>(column.newValues.data() +
+                                                                    k * attribute.words));
+        });
+    newValuesTaken = true;
+}
+
+void SurfelAttributeRecord::restore(bool useNew)
+{
+    forEachValue(
+        [useNew](const Attribute& attribute, SurfelInterface* surfel, Column& column, int k)
+        {
+            const std::uint32_t* values =
+                useNew ? column.newValues.data() : column.oldValues.data();
+            attribute.write(surfel,
+                            reinterpret_cast<const unsigned char*>(values + k * attribute.words));
+        });
+}
+
+template <typename Visit> void SurfelAttributeRecord::forEachValue(Visit visit)
+{
+    // When every column holds every surfel (a stroke that paints the same attributes all
+    // along), each surfel is visited once for all of them; else column by column.
+    bool everyColumnFull = true;
+    for (const Column& column : columns)
+    {
+        everyColumnFull = everyColumnFull && (column.count == 0 || column.rows.empty());
+    }
+    const int n = getNofSurfels();
+    if (everyColumnFull)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            if (k + 8 < n)
+            {
+                __builtin_prefetch(surfels[k + 8]);
+            }
+            for (int a = 0; a < nofAttributes; ++a)
+            {
+                if (columns[a].count != 0)
+                {
+                    visit(attributes[a], surfels[k], columns[a], k);
+                }
+            }
+        }
+        return;
+    }
     for (int a = 0; a < nofAttributes; ++a)
     {
-        const Column& column = columns[a];
-        const std::uint32_t* value = useNew ? column.newValues.data() : column.oldValues.data();
+        Column& column = columns[a];
         const bool everySurfel = column.rows.empty();
-        for (int k = 0; k < column.count; ++k, value += attributes[a].words)
+        for (int k = 0; k < column.count; ++k)
         {
-            attributes[a].write(surfels[everySurfel ? k : column.rows[k]],
-                                reinterpret_cast<const unsigned char*>(value));
+            if (k + 8 < column.count)
+            {
+                __builtin_prefetch(surfels[everySurfel ? k + 8 : column.rows[k + 8]]);
+            }
+            visit(attributes[a], surfels[everySurfel ? k : column.rows[k]], column, k);
         }
     }
 }
 
-void SurfelAttributeRecord::restoreOldValues() const
+void SurfelAttributeRecord::restoreOldValues()
 {
+    if (!newValuesTaken)
+    {
+        takeNewValues();
+    }
     restore(false);
 }
 
-void SurfelAttributeRecord::restoreNewValues() const
+void SurfelAttributeRecord::restoreNewValues()
 {
-    restore(true);
+    if (newValuesTaken)
+    {
+        restore(true);
+    }
 }
 
 qint64 SurfelAttributeRecord::getByteSize() const
@@ -253,7 +302,8 @@ qint64 SurfelAttributeRecord::getByteSize() const
     qint64 bytes = bytesOf(surfels) + bytesOf(stored) + bytesOf(collections);
     for (const Column& column : columns)
     {
-        bytes += bytesOf(column.rows) + bytesOf(column.oldValues) + bytesOf(column.newValues);
+        // The new values take as much as the old ones once the step was undone.
+        bytes += bytesOf(column.rows) + 2 * bytesOf(column.oldValues);
     }
     return bytes;
 }

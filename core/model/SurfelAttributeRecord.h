@@ -23,11 +23,13 @@ public:
     void record(SurfelInterface* surfel, SurfelInterface::PropertyDescriptor properties);
     void record(SurfelInterface* const* surfels, int count,
                 SurfelInterface::PropertyDescriptor properties);
-    // Stores the new values of everything recorded and frees what only recording needed.
+    // Ends the recording and frees what only recording needed.
     void finish();
 
-    void restoreOldValues() const;
-    void restoreNewValues() const;
+    // The first undo also stores the new values: until then they are the surfels' own, so a
+    // stroke does not pay for reading them.
+    void restoreOldValues();
+    void restoreNewValues();
 
     bool isEmpty() const { return getNofSurfels() == 0; }
     // While recording the surfels are in the index, afterwards in the list.
@@ -53,7 +55,10 @@ private:
     // Makes room for n more surfels, growing by at least half so that batches stay cheap.
     void reserve(int n);
     void noteCollection(const SurfelCollection* collection);
-    void restore(bool useNew) const;
+    void takeNewValues();
+    void restore(bool useNew);
+    // Calls visit(attribute, surfel, column, k) for the k-th value of every column.
+    template <typename Visit> void forEachValue(Visit visit);
 
     std::vector<SurfelInterface*> surfels;
     // While recording: the properties stored for each surfel.
@@ -64,4 +69,5 @@ private:
     Column columns[nofAttributes];
     SurfelInterface::PropertyDescriptor properties = 0;
     std::vector<const SurfelCollection*> collections;
+    bool newValuesTaken = false;
 };
