@@ -21,6 +21,7 @@
 #include <QWhatsThis>
 
 #include "FileTools.h"
+#include "ResourceToolBar.h"
 #include "SplashScreen.h"
 #include "StatusBar.h"
 #include "Version.h"
@@ -30,6 +31,7 @@
 #include "plugins/FileFormatPluginManager.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
+#include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
 
@@ -231,6 +233,7 @@ bool TessalyWindow::startUp()
 TessalyWindow::~TessalyWindow()
 {
     RendererManager::destroyInstance();
+    CoreResourceTools::destroyInstance();
     // The format objects must go before their libraries are unloaded.
     FileFormatPluginManager::destroyInstance();
     Configuration::destroyInstance();
@@ -245,6 +248,10 @@ void TessalyWindow::createToolBars()
     fileToolBar = addToolBar(tr("File Operations"));
     fileToolBar->setObjectName(QStringLiteral("file operations"));
     fileToolBar->setPalette(palette);
+    ResourceToolBar* resourceToolBar = new ResourceToolBar(this);
+    resourceToolBar->setPalette(palette);
+    addToolBar(Qt::TopToolBarArea, resourceToolBar);
+    resourceToolBar->initialize();
     miscToolBar = addToolBar(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setObjectName(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setPalette(palette);
