@@ -9,21 +9,20 @@
 #include <QToolButton>
 
 #include "ResourceLogging.h"
-#include "ResourceMenuStyle.h"
-#include "ResourceMenuWalk.h"
+#include "ResourceMenu.h"
 
 BitmapResourceTool::BitmapResourceTool(const QString& directory,
                                        BitmapUserData::BitmapProperties properties)
     : directory(directory), properties(properties),
-      menuStyle(std::make_unique<ResourceMenuStyle>()),
-      menu(ResourceMenuWalk::createMenu(QStringLiteral("Bitmaps"), nullptr))
+      menu(std::make_unique<ResourceMenu>(QStringLiteral("Bitmaps")))
 {
-    menu->setStyle(menuStyle.get());
 }
 
-BitmapResourceTool::~BitmapResourceTool()
+BitmapResourceTool::~BitmapResourceTool() = default;
+
+QMenu* BitmapResourceTool::getMenu() const
 {
-    menu.reset();
+    return menu->getMenu();
 }
 
 QToolButton* BitmapResourceTool::addButtonToToolBar(QToolBar* toolBar)
@@ -44,7 +43,7 @@ void BitmapResourceTool::addMenuToPushButton(QPushButton* button)
 {
     pushButton = button;
     rebuild();
-    button->setMenu(menu.get());
+    button->setMenu(getMenu());
 }
 
 const QImage* BitmapResourceTool::getBitmap(int index) const
@@ -73,15 +72,10 @@ void BitmapResourceTool::rebuild()
 {
     selectedIndex = -1;
     selectedBitmap = nullptr;
-    menu->clear();
-    qDeleteAll(menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
     bitmaps.clear();
-    menu->setTitle(QStringLiteral("Bitmaps"));
-
-    ResourceMenuUserData data(menu.get());
-    ResourceMenuWalk walk(directory, [this](const QString& from, const QString& fileName,
-                                            QMenu* into) { addBitmapFile(from, fileName, into); });
-    const bool walked = walk.execute(&data);
+    const bool walked =
+        menu->refill(directory, [this](const QString& from, const QString& fileName, QMenu* into)
+                     { addBitmapFile(from, fileName, into); });
     if (!walked)
     {
         qCDebug(resourceLog, "BitmapResourceTool: rebuild: cannot read %s", qPrintable(directory));
@@ -110,12 +104,8 @@ void BitmapResourceTool::addBitmapFile(const QString& from, const QString& fileN
         return;
     }
     const int id = getNofBitmaps();
-    QIcon icon;
-    const QPixmap thumbnail = QPixmap::fromImage(createThumbnail(*image));
-    icon.addPixmap(thumbnail, QIcon::Normal);
-    icon.addPixmap(thumbnail, QIcon::Active);
-    QAction* action = into->addAction(icon, QString());
-    action->setData(id);
+    QAction* action = ResourceMenu::addEntry(into, id);
+    action->setIcon(ResourceMenu::pictureIcon(createThumbnail(*image)));
     connect(action, &QAction::triggered, this, [this, id] { handleBitmapSelected(id); });
     bitmaps.push_back(std::move(image));
 }
@@ -128,14 +118,11 @@ void BitmapResourceTool::setBitmapProperties(BitmapUserData::BitmapProperties ne
 
 void BitmapResourceTool::setBitmapSelected(unsigned index)
 {
-    if (bitmaps.empty())
+    const int chosen = ResourceMenu::clampSelection(index, getNofBitmaps());
+    if (chosen >= 0)
     {
-        return;
+        handleBitmapSelected(chosen);
     }
-    const unsigned last = static_cast<unsigned>(bitmaps.size() - 1);
-    selectedIndex = static_cast<int>(qMin(index, last));
-    selectedBitmap = bitmaps[static_cast<size_t>(selectedIndex)].get();
-    emit bitmapChanged(selectedBitmap);
 }
 
 void BitmapResourceTool::handleBitmapSelected(int id)

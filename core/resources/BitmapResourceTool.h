@@ -11,7 +11,7 @@
 #include "tessalycore_export.h"
 
 class QMenu;
-class ResourceMenuStyle;
+class ResourceMenu;
 
 // The images of the bitmap directory that match the accepted depths and colour kinds, in a
 // menu of thumbnails (sub-directories as sub-menus). Owns the images; the index of an image
@@ -36,7 +36,7 @@ public:
     BitmapUserData::BitmapProperties getBitmapProperties() const { return properties; }
     // Null outside 0 .. getNofBitmaps() - 1.
     const QImage* getBitmap(int index) const;
-    QMenu* getMenu() const { return menu.get(); }
+    QMenu* getMenu() const;
 
     void setBitmapProperties(BitmapUserData::BitmapProperties properties);
     // Nothing without bitmaps; an index past the end selects the last bitmap.
@@ -60,8 +60,7 @@ private:
     QString directory;
     BitmapUserData::BitmapProperties properties;
     std::vector<std::unique_ptr<QImage>> bitmaps;
-    std::unique_ptr<ResourceMenuStyle> menuStyle;
-    std::unique_ptr<QMenu> menu;
+    std::unique_ptr<ResourceMenu> menu;
     int selectedIndex = -1;
     const QImage* selectedBitmap = nullptr;
     QPointer<QPushButton> pushButton;

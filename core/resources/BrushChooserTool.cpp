@@ -9,20 +9,18 @@
 
 #include "FileTools.h"
 #include "ResourceLogging.h"
-#include "ResourceMenuStyle.h"
-#include "ResourceMenuWalk.h"
+#include "ResourceMenu.h"
 
 BrushChooserTool::BrushChooserTool(const QString& directory)
-    : directory(directory), menuStyle(std::make_unique<ResourceMenuStyle>()),
-      menu(ResourceMenuWalk::createMenu(QStringLiteral("Brushes"), nullptr))
+    : directory(directory), menu(std::make_unique<ResourceMenu>(QStringLiteral("Brushes")))
 {
-    menu->setStyle(menuStyle.get());
 }
 
-BrushChooserTool::~BrushChooserTool()
+BrushChooserTool::~BrushChooserTool() = default;
+
+QMenu* BrushChooserTool::getMenu() const
 {
-    // The menus go before the style they are drawn with.
-    menu.reset();
+    return menu->getMenu();
 }
 
 QToolButton* BrushChooserTool::addButtonToToolBar(QToolBar* toolBar)
@@ -44,7 +42,7 @@ QToolButton* BrushChooserTool::addButtonToToolBar(QToolBar* toolBar)
     toolButton = button;
     rebuild();
     // The menu opens at once on a press.
-    button->setMenu(menu.get());
+    button->setMenu(getMenu());
     button->setPopupMode(QToolButton::InstantPopup);
     return button;
 }
@@ -53,7 +51,7 @@ void BrushChooserTool::addMenuToPushButton(QPushButton* button)
 {
     pushButton = button;
     rebuild();
-    button->setMenu(menu.get());
+    button->setMenu(getMenu());
 }
 
 QToolButton* BrushChooserTool::getToolButton() const
@@ -85,16 +83,11 @@ void BrushChooserTool::rebuild()
     // Nobody may use the old brushes from here on; the new selection is announced at the end.
     selectedIndex = -1;
     selectedBrush = nullptr;
-    menu->clear();
-    qDeleteAll(menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
     items.clear();
     brushes.clear();
-    menu->setTitle(QStringLiteral("Brushes"));
-
-    ResourceMenuUserData data(menu.get());
-    ResourceMenuWalk walk(directory, [this](const QString& from, const QString& fileName,
-                                            QMenu* into) { addBrushFile(from, fileName, into); });
-    const bool walked = walk.execute(&data);
+    const bool walked =
+        menu->refill(directory, [this](const QString& from, const QString& fileName, QMenu* into)
+                     { addBrushFile(from, fileName, into); });
     if (!walked)
     {
         qCDebug(resourceLog, "BrushChooserTool: rebuild: cannot read %s", qPrintable(directory));
@@ -129,38 +122,28 @@ void BrushChooserTool::addBrushFile(const QString& from, const QString& fileName
 
 void BrushChooserTool::decorateItem(QAction* action, const Brush* brush) const
 {
-    QIcon icon;
-    if (showBitmaps)
-    {
-        const QPixmap preview = QPixmap::fromImage(
-            brush->createPreviewImage(previewWidth, previewHeight, previewWithAlpha));
-        icon.addPixmap(preview, QIcon::Normal);
-        icon.addPixmap(preview, QIcon::Active);
-    }
-    action->setIcon(icon);
+    action->setIcon(ResourceMenu::pictureIcon(
+        showBitmaps ? brush->createPreviewImage(previewWidth, previewHeight, previewWithAlpha)
+                    : QImage()));
     action->setText(showNames ? brush->getName() : QString());
 }
 
 QAction* BrushChooserTool::insertItem(Brush* brush, QMenu* into)
 {
-    QAction* action = into->addAction(QString());
-    decorateItem(action, brush);
     const int id = brush->getMenuId();
-    action->setData(id);
+    QAction* action = ResourceMenu::addEntry(into, id);
+    decorateItem(action, brush);
     connect(action, &QAction::triggered, this, [this, id] { handleBrushSelected(id); });
     return action;
 }
 
 void BrushChooserTool::setBrushSelected(unsigned index)
 {
-    if (brushes.empty())
+    const int chosen = ResourceMenu::clampSelection(index, getNofBrushes());
+    if (chosen >= 0)
     {
-        return;
+        handleBrushSelected(chosen);
     }
-    const unsigned last = static_cast<unsigned>(brushes.size() - 1);
-    selectedIndex = static_cast<int>(qMin(index, last));
-    selectedBrush = brushes[static_cast<size_t>(selectedIndex)].get();
-    emit brushChanged(selectedBrush);
 }
 
 int BrushChooserTool::addAndSelectBrush(Brush* brush)
@@ -168,9 +151,9 @@ int BrushChooserTool::addAndSelectBrush(Brush* brush)
     const int index = getNofBrushes();
     // A copy of a listed brush may name a sub-menu that a rebuild has deleted since.
     QMenu* popup = brush->getPopupMenu();
-    if (popup != menu.get() && !menu->findChildren<QMenu*>().contains(popup))
+    if (popup != getMenu() && !getMenu()->findChildren<QMenu*>().contains(popup))
     {
-        brush->setPopupMenu(menu.get());
+        brush->setPopupMenu(getMenu());
     }
     brush->setMenuId(index);
     items.push_back(insertItem(brush, brush->getPopupMenu()));

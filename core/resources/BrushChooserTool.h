@@ -11,7 +11,7 @@
 
 class QAction;
 class QMenu;
-class ResourceMenuStyle;
+class ResourceMenu;
 
 // The brushes of the brush directory in a menu, sub-directories as sub-menus, each entry
 // showing the brush's preview strip and name. Owns the brushes; the index of a brush is its
@@ -33,7 +33,7 @@ public:
     QString getBrushDirectory() const { return directory; }
     // Null outside 0 .. getNofBrushes() - 1.
     Brush* getBrush(int index) const;
-    QMenu* getMenu() const { return menu.get(); }
+    QMenu* getMenu() const;
     QToolButton* getToolButton() const;
 
     // Nothing without brushes; an index past the end selects the last brush.
@@ -71,8 +71,7 @@ private:
     std::vector<std::unique_ptr<Brush>> brushes;
     // The entry of each brush, by menu id.
     std::vector<QAction*> items;
-    std::unique_ptr<ResourceMenuStyle> menuStyle;
-    std::unique_ptr<QMenu> menu;
+    std::unique_ptr<ResourceMenu> menu;
     int selectedIndex = -1;
     Brush* selectedBrush = nullptr;
 
