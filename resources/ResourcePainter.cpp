@@ -44,6 +44,9 @@ const ImageRecipe recipes[] = {
     {"ToolSettingsIcon.png", iconSize, paintToolSettingsIcon, Look::Normal},
     {"ToolSettingsIcon_disabled.png", iconSize, paintToolSettingsIcon, Look::Disabled},
     {"WhatsThisIcon.png", iconSize, paintWhatsThisIcon, Look::Normal},
+    {"ColorChooserIcon.png", iconSize, paintColorChooserIcon, Look::Normal},
+    {"BrushChooserToolIcon.png", iconSize, paintBrushChooserIcon, Look::Normal},
+    {"BrushChooserToolIcon_disabled.png", iconSize, paintBrushChooserIcon, Look::Disabled},
     {"splash.png", QSize(420, 240), paintSplash, Look::Normal},
 };
 

@@ -27,6 +27,9 @@ const ExpectedImage expectedImages[] = {
     {"ToolSettingsIcon.png", QSize(32, 32), true},
     {"ToolSettingsIcon_disabled.png", QSize(32, 32), true},
     {"WhatsThisIcon.png", QSize(32, 32), true},
+    {"ColorChooserIcon.png", QSize(32, 32), true},
+    {"BrushChooserToolIcon.png", QSize(32, 32), true},
+    {"BrushChooserToolIcon_disabled.png", QSize(32, 32), true},
     {"splash.png", QSize(420, 240), false},
 };
 
@@ -39,6 +42,7 @@ struct DisabledPair
 const DisabledPair disabledPairs[] = {
     {"FileSaveIcon.png", "FileSaveIcon_disabled.png"},
     {"ToolSettingsIcon.png", "ToolSettingsIcon_disabled.png"},
+    {"BrushChooserToolIcon.png", "BrushChooserToolIcon_disabled.png"},
 };
 
 // Readable test names in ctest instead of a byte dump.
