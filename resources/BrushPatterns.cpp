@@ -55,7 +55,7 @@ QImage solid(int size, const QColor& colour)
 
 QImage softDisc(int size)
 {
-    return radial(size, [](double r) { return r >= 1.0 ? 0.0 : std::exp(-4.0 * r * r); });
+    return radial(size, [](double r) { return r >= 1.0 ? 0.0 : (1.0 - r * r) * (1.0 - r * r); });
 }
 
 QImage hardDisc(int size)

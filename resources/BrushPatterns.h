@@ -8,7 +8,7 @@
 namespace BrushPatterns
 {
 QImage solid(int size, const QColor& colour);
-// A Gaussian falloff from white in the centre to black at the rim.
+// A smooth falloff from white in the centre to black at the rim.
 QImage softDisc(int size);
 // A white disc with an antialiased one-pixel edge on black.
 QImage hardDisc(int size);

@@ -146,7 +146,8 @@ void paintColorChooserIcon(QPainter& painter, const QSize& size)
 void paintBrushChooserIcon(QPainter& painter, const QSize& size)
 {
     useIconGrid(painter, size);
-    // A round brush on a dab of paint, with the little arrow of a drop-down list.
+    // A round brush on a dab of paint; the button adds the arrow of its menu itself.
+    painter.translate(3.5, 0.5);
     painter.setPen(outlinePen());
     painter.setBrush(Palette::blueLight);
     painter.drawEllipse(QPointF(10, 23), 7.5, 5.5);
@@ -160,5 +161,4 @@ void paintBrushChooserIcon(QPainter& painter, const QSize& size)
     tip.quadTo(12.5, 23.5, 14.5, 18.5);
     tip.closeSubpath();
     drawOutlined(painter, tip, Palette::blue);
-    drawOutlined(painter, polygonPath({{22, 22}, {30, 22}, {26, 27}}), Palette::slate);
 }

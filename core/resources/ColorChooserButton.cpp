@@ -4,6 +4,9 @@
 
 ColorChooserButton::ColorChooserButton(QWidget* parent) : QToolButton(parent)
 {
+    // The right button chooses the background colour; it must not also open the tool bar's
+    // context menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void ColorChooserButton::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -114,4 +115,37 @@ TEST(ColorChooser, AChosenColourIsOpaqueAndACancelledDialogChangesNothing)
     QTest::mousePress(button, Qt::RightButton);
     EXPECT_EQ(tool.getBGColor(), 0xFF010203u);
     EXPECT_EQ(bg.count(), 1);
+}
+
+namespace
+{
+
+class ContextMenuCounter : public QWidget
+{
+public:
+    int requests = 0;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        ++requests;
+        event->accept();
+    }
+};
+
+} // namespace
+
+TEST(ColorChooser, ARightClickIsNotAlsoAContextMenuRequest)
+{
+    // In the main window the tool bar answers a context menu request with its own menu.
+    ContextMenuCounter parent;
+    ColorChooserButton* button = new ColorChooserButton(&parent);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QSignalSpy bg(button, &ColorChooserButton::chooseBGColor);
+    // Through the window, where the toolkit turns right clicks into context menu requests.
+    QTest::mouseClick(parent.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      button->geometry().center());
+    EXPECT_EQ(bg.count(), 1);
+    EXPECT_EQ(parent.requests, 0);
 }
