@@ -51,7 +51,9 @@ QSize ResourceMenuStyle::sizeFromContents(ContentsType type, const QStyleOption*
     QStyleOptionMenuItem textOnly = *plainItem(option);
     textOnly.icon = QIcon();
     QSize result = QProxyStyle::sizeFromContents(type, &textOnly, size, widget);
-    result.rwidth() += icon.width() + 2 * margin;
+    // A picture without a text needs no room for one.
+    result.setWidth(textOnly.text.isEmpty() ? icon.width() + 2 * margin
+                                            : result.width() + icon.width() + 2 * margin);
     result.setHeight(qMax(result.height(), icon.height() + 2 * margin));
     return result;
 }
