@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "BrushTestImages.h"
 #include "resources/BitmapResourceTool.h"
 
@@ -52,6 +54,9 @@ protected:
         ASSERT_TRUE(writeAll(dir.filePath("notes.txt"), "not an image"));
         // A picture with a misleading suffix is still read by its contents.
         ASSERT_TRUE(makeTestImage(18, 4, 3).save(dir.filePath("disguised.txt"), "PNG"));
+        // Neither is opened: a pipe would block the reader, a link may lead anywhere.
+        ASSERT_EQ(mkfifo(dir.filePath("pipe.png").toLocal8Bit().constData(), 0644), 0);
+        ASSERT_TRUE(QFile::link(dir.filePath("colour.bmp"), dir.filePath("link.bmp")));
     }
 
     void save(const QImage& image, const char* name)

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "BrushTestImages.h"
 #include "model/SurfelInterface.h"
 #include "resources/BrushChooserTool.h"
@@ -37,6 +39,13 @@ protected:
         ASSERT_TRUE(writeAll(dir.filePath("truncated.kvb"), "KVLRBDFT\n4 4\n2\n8 "));
         ASSERT_TRUE(writeAll(dir.filePath("soft/garbage.kvb"), QByteArray(300, '\xff')));
         ASSERT_TRUE(writeAll(dir.filePath("BetaDiff.Color.bmp.kvb"), "KVLRBDFT"));
+        // A brush whose bitmaps are broken still loads (without channels); a pipe would
+        // block a reader for ever and a link may point anywhere, so neither is opened.
+        ASSERT_TRUE(writeAll(dir.filePath("soft/Broken Bitmaps.kvb"),
+                             "KVLRBDFT\n4 4\n1\n8 junk.bmp alpha junk.bmp\n"));
+        ASSERT_TRUE(writeAll(dir.filePath("soft/junk.bmp"), "BM not really"));
+        ASSERT_EQ(mkfifo(dir.filePath("pipe.kvb").toLocal8Bit().constData(), 0644), 0);
+        ASSERT_TRUE(QFile::link(dir.filePath("Alpha.kvb"), dir.filePath("link.kvb")));
     }
 
     static void saveBrush(const QString& directory, const char* name, int seed)
@@ -99,7 +108,7 @@ TEST_F(BrushChooser, NumbersBrushesAcrossSubMenusInWalkOrder)
     QSignalSpy changed(&chooser, &BrushChooserTool::brushChanged);
     QToolButton* button = chooser.addButtonToToolBar(&toolBar);
 
-    ASSERT_EQ(chooser.getNofBrushes(), 4) << "only the good brushes are listed";
+    ASSERT_EQ(chooser.getNofBrushes(), 5) << "only the brushes that load are listed";
     QMenu* menu = chooser.getMenu();
     EXPECT_EQ(menu->title(), QStringLiteral("Brushes"));
     EXPECT_TRUE(menu->isTearOffEnabled());
@@ -107,13 +116,16 @@ TEST_F(BrushChooser, NumbersBrushesAcrossSubMenusInWalkOrder)
     ASSERT_NE(soft, nullptr);
     EXPECT_TRUE(soft->isTearOffEnabled());
     EXPECT_NE(subMenu(menu, "empty"), nullptr);
-    EXPECT_EQ(entryTexts(soft), (QStringList{"Soft One", "Soft Two"}));
+    EXPECT_EQ(entryTexts(soft), (QStringList{"Broken Bitmaps", "Soft One", "Soft Two"}));
     EXPECT_EQ(entryTexts(menu), (QStringList{"Alpha", "Beta"}));
 
     // Sub-directories come first; their ids continue into the main menu.
-    const std::pair<const char*, QMenu*> expected[] = {
-        {"Soft One", soft}, {"Soft Two", soft}, {"Alpha", menu}, {"Beta", menu}};
-    for (int id = 0; id < 4; ++id)
+    const std::pair<const char*, QMenu*> expected[] = {{"Broken Bitmaps", soft},
+                                                       {"Soft One", soft},
+                                                       {"Soft Two", soft},
+                                                       {"Alpha", menu},
+                                                       {"Beta", menu}};
+    for (int id = 0; id < 5; ++id)
     {
         SCOPED_TRACE(id);
         const Brush* brush = chooser.getBrush(id);
@@ -123,6 +135,7 @@ TEST_F(BrushChooser, NumbersBrushesAcrossSubMenusInWalkOrder)
         EXPECT_EQ(entry(expected[id].second, brush->getName())->data().toInt(), id);
     }
     EXPECT_EQ(chooser.getBrush(1)->getDirectory(), dir.filePath("soft"));
+    EXPECT_EQ(chooser.getBrush(0)->getNumOfUsedChannels(), 0);
 
     EXPECT_EQ(chooser.getSelectedBrushID(), 0);
     EXPECT_EQ(chooser.getSelectedBrush(), chooser.getBrush(0));
@@ -136,8 +149,8 @@ TEST_F(BrushChooser, NumbersBrushesAcrossSubMenusInWalkOrder)
 
     // Choosing an entry of the sub-menu selects its brush.
     entry(soft, "Soft Two")->trigger();
-    EXPECT_EQ(chooser.getSelectedBrushID(), 1);
-    EXPECT_EQ(changed.last().at(0).value<const Brush*>(), chooser.getBrush(1));
+    EXPECT_EQ(chooser.getSelectedBrushID(), 2);
+    EXPECT_EQ(changed.last().at(0).value<const Brush*>(), chooser.getBrush(2));
 }
 
 TEST_F(BrushChooser, SelectingPastTheEndTakesTheLastBrush)
@@ -145,12 +158,12 @@ TEST_F(BrushChooser, SelectingPastTheEndTakesTheLastBrush)
     ASSERT_TRUE(QFile::remove(dir.filePath("Beta.kvb")));
     BrushChooserTool chooser(dir.path());
     chooser.addButtonToToolBar(&toolBar);
-    ASSERT_EQ(chooser.getNofBrushes(), 3);
+    ASSERT_EQ(chooser.getNofBrushes(), 4);
     QSignalSpy changed(&chooser, &BrushChooserTool::brushChanged);
     chooser.setBrushSelected(100);
-    EXPECT_EQ(chooser.getSelectedBrushID(), 2);
+    EXPECT_EQ(chooser.getSelectedBrushID(), 3);
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.at(0).at(0).value<const Brush*>(), chooser.getBrush(2));
+    EXPECT_EQ(changed.at(0).at(0).value<const Brush*>(), chooser.getBrush(3));
     chooser.setBrushSelected(1);
     EXPECT_EQ(chooser.getSelectedBrush(), chooser.getBrush(1));
     chooser.handleBrushSelected(7);
@@ -233,33 +246,33 @@ TEST_F(BrushChooser, AnAddedBrushIsListedSavedAndSelected)
     const QImage image = makeTestImage(4, 4, 8);
     made->setChannel(S::SHININESS, 1.0f, &image);
     EXPECT_EQ(chooser.addAndSelectBrush(made), 1);
-    EXPECT_EQ(chooser.getNofBrushes(), 5);
-    EXPECT_EQ(made->getMenuId(), 4);
+    EXPECT_EQ(chooser.getNofBrushes(), 6);
+    EXPECT_EQ(made->getMenuId(), 5);
     EXPECT_EQ(made->getPopupMenu(), chooser.getMenu());
-    EXPECT_EQ(entry(chooser.getMenu(), "New Dot")->data().toInt(), 4);
+    EXPECT_EQ(entry(chooser.getMenu(), "New Dot")->data().toInt(), 5);
     EXPECT_TRUE(QFile::exists(dir.filePath("New Dot.kvb")));
     EXPECT_EQ(chooser.getSelectedBrush(), made);
     EXPECT_EQ(changed.last().at(0).value<const Brush*>(), made);
 
     // A copy of a brush of the sub-directory goes into its sub-menu and its directory.
-    Brush* copy = new Brush(chooser.getBrush(0));
+    Brush* copy = new Brush(chooser.getBrush(1));
     copy->setName(QStringLiteral("Soft Copy"));
     EXPECT_EQ(chooser.addAndSelectBrush(copy), 1);
     EXPECT_EQ(entryTexts(subMenu(chooser.getMenu(), "soft")),
-              (QStringList{"Soft One", "Soft Two", "Soft Copy"}));
+              (QStringList{"Broken Bitmaps", "Soft One", "Soft Two", "Soft Copy"}));
     EXPECT_TRUE(QFile::exists(dir.filePath("soft/Soft Copy.kvb")));
-    EXPECT_EQ(chooser.getSelectedBrushID(), 5);
+    EXPECT_EQ(chooser.getSelectedBrushID(), 6);
 
     // A rebuild finds both on disk.
     chooser.handleBrushDirectoryChanged(dir.path());
-    EXPECT_EQ(chooser.getNofBrushes(), 6);
+    EXPECT_EQ(chooser.getNofBrushes(), 7);
 }
 
 TEST_F(BrushChooser, AnUpdatedBrushShowsItsNewPreview)
 {
     BrushChooserTool chooser(dir.path());
     chooser.addButtonToToolBar(&toolBar);
-    Brush* brush = chooser.getBrush(2);
+    Brush* brush = chooser.getBrush(3);
     QAction* item = entry(chooser.getMenu(), "Alpha");
     const QImage before = item->icon().pixmap(QSize(224, 32)).toImage();
     brush->removeAllChannels();
