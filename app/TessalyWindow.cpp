@@ -1,5 +1,6 @@
 #include "TessalyWindow.h"
 
+#include "EditActions.h"
 #include "FileCommands.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QUrl>
 #include <QWhatsThis>
 
+#include "ResourceToolBar.h"
 #include "SplashScreen.h"
 #include "StatusBar.h"
 #include "Version.h"
@@ -28,6 +30,7 @@
 #include "plugins/FileFormatPluginManager.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
+#include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
 #include "services/ViewFraming.h"
@@ -200,6 +203,7 @@ bool TessalyWindow::startUp()
     }
 
     fileCommands = new FileCommands(this);
+    editActions = new EditActions(this, fileCommands);
     setAcceptDrops(true);
 
     createToolBars();
@@ -228,6 +232,7 @@ bool TessalyWindow::startUp()
 TessalyWindow::~TessalyWindow()
 {
     RendererManager::destroyInstance();
+    CoreResourceTools::destroyInstance();
     // The format objects must go before their libraries are unloaded.
     FileFormatPluginManager::destroyInstance();
     Configuration::destroyInstance();
@@ -244,6 +249,10 @@ void TessalyWindow::createToolBars()
     fileToolBar = addToolBar(tr("File Operations"));
     fileToolBar->setObjectName(QStringLiteral("file operations"));
     fileToolBar->setPalette(palette);
+    ResourceToolBar* resourceToolBar = new ResourceToolBar(this);
+    resourceToolBar->setPalette(palette);
+    addToolBar(Qt::TopToolBarArea, resourceToolBar);
+    resourceToolBar->initialize();
     miscToolBar = addToolBar(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setObjectName(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setPalette(palette);
@@ -339,6 +348,7 @@ void TessalyWindow::createActions()
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction);
     editMenu->addAction(deleteObjectAction);
+    editActions->addTo(editMenu, fileToolBar);
     viewMenu->addAction(fitToViewAction);
     viewMenu->addAction(previewRendererAction);
     helpMenu->addAction(aboutAction);
@@ -538,13 +548,7 @@ void TessalyWindow::handleObjectChosen(const QString& name)
 
 void TessalyWindow::handleDeleteObject()
 {
-    Object* active = Scene::getInstance()->getActiveObject();
-    if (active != nullptr)
-    {
-        // One step of the edit history, which keeps the object for Undo.
-        EditHistory::getInstance()->removeObject(active);
-        ViewFraming::fitClipPlanes();
-    }
+    editActions->deleteActiveObject();
 }
 
 void TessalyWindow::handleFitToView()
