@@ -14,6 +14,10 @@ SurfelCollection::SurfelReplacedCallback surfelReplacedCallback = nullptr;
 
 const QRgb opaqueGrey = SurfelCore::defaultColor;
 
+// Shared by all collections, so that a new collection never takes the revision of one freed
+// at the same address. Collections live on the user-interface thread.
+quint64 lastRevision = 0;
+
 bool covers(int descriptor, int request)
 {
     return (request & ~descriptor) == 0;
@@ -28,8 +32,22 @@ void SurfelCollection::setSurfelReplacedCallback(SurfelReplacedCallback callback
     surfelReplacedCallback = callback;
 }
 
-SurfelCollection::SurfelCollection() : descriptor(BaseSurfel::PROPERTY_DESCRIPTOR)
+SurfelCollection::SurfelCollection()
+    : descriptor(BaseSurfel::PROPERTY_DESCRIPTOR), revision(++lastRevision)
 {
+}
+
+void SurfelCollection::noteChanged()
+{
+    revision = ++lastRevision;
+}
+
+void SurfelCollection::noteSurfelChanged(SurfelInterface* surfel)
+{
+    if (surfel->collection != nullptr)
+    {
+        surfel->collection->noteChanged();
+    }
 }
 
 SurfelCollection::~SurfelCollection()
@@ -113,6 +131,7 @@ void SurfelCollection::append(SurfelInterface* surfel)
     last = surfel;
     current = surfel;
     ++count;
+    noteChanged();
 }
 
 void SurfelCollection::unlink(SurfelInterface* surfel)
@@ -140,10 +159,12 @@ void SurfelCollection::unlink(SurfelInterface* surfel)
     current = next != nullptr ? next : previous;
     --count;
     surfel->destroy();
+    noteChanged();
 }
 
 void SurfelCollection::announce(bool emitSignal)
 {
+    noteChanged();
     if (emitSignal)
     {
         emit surfelCollectionChanged();
@@ -287,6 +308,7 @@ void SurfelCollection::merge(SurfelCollection* other, bool emitSignal)
     count += other->count;
     other->first = other->last = other->current = nullptr;
     other->count = 0;
+    other->noteChanged();
     announce(emitSignal);
 }
 

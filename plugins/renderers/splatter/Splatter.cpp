@@ -4,6 +4,7 @@
 
 #include "MatrixFunctions.h"
 #include "SplatRasterizer.h"
+#include "SplatTiles.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "services/Configuration.h"
@@ -16,7 +17,7 @@ const QRgb emptyPicture = 0x55;
 
 } // namespace
 
-Splatter::Splatter()
+Splatter::Splatter() : tileFrame(std::make_unique<SplatTileFrame>())
 {
     MtrUnity4x4f(sceneView);
     Scene* scene = Scene::getInstance();
@@ -31,6 +32,9 @@ Splatter::Splatter()
             &Splatter::handleTwoSidedNormalsChanged);
     connect(&configuration, &SplatterConfiguration::configurationApplied, this,
             &Splatter::handleConfigurationApplied);
+    connect(&configuration, &SplatterConfiguration::threadCountChanged, this,
+            &Splatter::handleThreadCountChanged);
+    threadPool.setThreadCount(configuration.getThreadCount());
 }
 
 Splatter::~Splatter()
@@ -259,14 +263,36 @@ void Splatter::renderFrame(int attributes, bool allObjects)
         repaintWidget();
         return;
     }
-    // A frame drawn from scratch starts with empty visible-surfel lists and splat information.
+    drawObjects(attributes, allObjects);
+    repaintWidget();
+    if (attributes != ordinaryFrame)
+    {
+        frameBuffer->setValid(true);
+    }
+}
+
+void Splatter::drawObjects(int attributes, bool allObjects)
+{
+    // A frame drawn from scratch starts with empty visible-surfel lists and splat information,
+    // and no pixel keeps the object of an earlier frame.
     frameBuffer->startFrame();
-    splatBeginFrame(engine.get());
+    ++frameCount;
+    if (tilingEnabled)
+    {
+        splatTilesBegin(tileFrame.get(), engine.get());
+    }
+    else
+    {
+        frameBuffer->clearObjects(0, 0, renderWidth - 1, renderHeight - 1);
+        splatBeginFrame(engine.get());
+    }
+    Scene* scene = Scene::getInstance();
     Object* activeObject = scene->getActiveObject();
     SplatRect rect = {renderWidth - 1, renderHeight - 1, 0, 0};
     for (Object* object = scene->getFirstObject(); object != nullptr;
          object = scene->getNextObject())
     {
+        SplatSurfelCache* cache = cacheOf(object->getSurfelCollection());
         const bool active = object == activeObject;
         if (!allObjects && !active)
         {
@@ -277,15 +303,37 @@ void Splatter::renderFrame(int attributes, bool allObjects)
         splatSetModeBits(engine.get(), SPLAT_SELECTION_TINT,
                          active && selectionVisualizationEnabled);
         setObjectTransformation(object);
-        splatCollection(engine.get(), object->getSurfelCollection(), object, &rect);
+        if (tilingEnabled)
+        {
+            splatUpdateCache(cache, object->getSurfelCollection(), &threadPool);
+            splatTilesSetUp(tileFrame.get(), engine.get(), cache, object, &threadPool);
+        }
+        else
+        {
+            splatCollection(engine.get(), object->getSurfelCollection(), object, &rect);
+        }
     }
     splatSetModeBits(engine.get(), SPLAT_SELECTION_TINT, selectionVisualizationEnabled);
-    splatResolve(engine.get(), 0, 0, renderWidth - 1, renderHeight - 1);
-    repaintWidget();
-    if (attributes != ordinaryFrame)
+    if (tilingEnabled)
     {
-        frameBuffer->setValid(true);
+        splatTilesDraw(tileFrame.get(), engine.get(), &threadPool);
     }
+    else
+    {
+        splatResolve(engine.get(), 0, 0, renderWidth - 1, renderHeight - 1);
+    }
+    // Collections that are no longer in the scene may be gone.
+    for (auto entry = surfelCaches.begin(); entry != surfelCaches.end();)
+    {
+        entry = entry->second.lastUse == frameCount ? std::next(entry) : surfelCaches.erase(entry);
+    }
+}
+
+SplatSurfelCache* Splatter::cacheOf(SurfelCollection* collection)
+{
+    SplatSurfelCache* cache = &surfelCaches[collection];
+    cache->lastUse = frameCount;
+    return cache;
 }
 
 void Splatter::addToFrame(const QVector<SurfelInterface*>* surfels, int count, int attributes,
@@ -371,6 +419,11 @@ void Splatter::handleTwoSidedNormalsChanged(const bool enable)
     {
         splatSetModeBits(engine.get(), SPLAT_TWO_SIDED_NORMALS, enable);
     }
+}
+
+void Splatter::handleThreadCountChanged(const int threads)
+{
+    threadPool.setThreadCount(threads);
 }
 
 void Splatter::handleConfigurationApplied()

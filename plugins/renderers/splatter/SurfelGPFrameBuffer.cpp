@@ -73,6 +73,18 @@ void SurfelGPFrameBuffer::startFrame()
 {
     emptyLists();
     nofSplatInfoEntries = 0;
+    clearObjects(0, 0, size.width() - 1, size.height() - 1);
+}
+
+void SurfelGPFrameBuffer::clearObjects(int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y <= y1; ++y)
+    {
+        for (int x = x0; x <= x1; ++x)
+        {
+            lists[listIndex(x, y)].object = nullptr;
+        }
+    }
 }
 
 void SurfelGPFrameBuffer::setSize(QSize size)
@@ -122,7 +134,12 @@ void SurfelGPFrameBuffer::addVisibleSurfel(int x, int y, SurfelInterface* surfel
     {
         return;
     }
-    PixelList& list = lists[listIndex(x, y)];
+    appendTo(lists[listIndex(x, y)], surfel);
+    listsInUse = true;
+}
+
+void SurfelGPFrameBuffer::appendTo(PixelList& list, SurfelInterface* surfel)
+{
     if (!list.surfels)
     {
         list.surfels = std::make_unique<QVector<SurfelInterface*>>(listGrowth);
@@ -133,7 +150,6 @@ void SurfelGPFrameBuffer::addVisibleSurfel(int x, int y, SurfelInterface* surfel
     }
     (*list.surfels)[list.count] = surfel;
     ++list.count;
-    listsInUse = true;
 }
 
 void SurfelGPFrameBuffer::getVisibleSurfels(int x, int y, const QVector<SurfelInterface*>** surfels,

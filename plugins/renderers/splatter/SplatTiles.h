@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "SplatRasterizer.h"
+
+class SplatThreadPool;
+struct SplatSurfelCache;
+
+// The tiled frame: every surfel is set up once, in parallel over ranges of surfels; the splats
+// are sorted into screen tiles, keeping their order; then every tile is drawn by one thread into
+// a tile-sized buffer that stays in the cache, and written back and resolved. Each pixel sees the
+// same splats in the same order, with the same arithmetic, as when the whole picture is drawn
+// splat by splat, so the picture does not depend on the tiles or the number of threads.
+
+// A set-up splat and what it is drawn with.
+struct SplatTileSplat
+{
+    SplatSetup setup;
+    SurfelInterface* surfel;
+    int pass; // index of the pass (object) it belongs to
+};
+
+struct SplatTileFrame
+{
+    static constexpr int tileSize = 32;
+    static constexpr int chunkBits = 14; // surfels set up by one task: 16384
+    std::vector<SplatContext> passes;
+    std::vector<Object*> objects;
+    std::vector<std::vector<SplatTileSplat>> chunks; // the first nofChunks are in use
+    int nofChunks = 0;
+    int tilesX = 0;
+    int tilesY = 0;
+    std::vector<uint32_t> counts;    // per chunk and tile, then each chunk's next place per tile
+    std::vector<uint32_t> tileStart; // per tile, into refs; one more for the end
+    std::vector<uint32_t> refs;      // chunk << chunkBits | index, tile by tile
+};
+
+// Starts a frame drawn from scratch over the engine's current size.
+void splatTilesBegin(SplatTileFrame* frame, SplatEngine* engine);
+// Sets up every surfel of the cache with the engine's current object transformation, modes and
+// the frame buffer's attributes, as one pass drawing the given object.
+void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurfelCache* cache,
+                     Object* object, SplatThreadPool* pool);
+// Records the splat information, clears every pixel, draws every tile, and resolves the picture.
+void splatTilesDraw(SplatTileFrame* frame, SplatEngine* engine, SplatThreadPool* pool);
