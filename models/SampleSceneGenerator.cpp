@@ -52,12 +52,14 @@ std::vector<Sample> sphere(int n, float r, const Vector3D& centre)
 {
     std::vector<Sample> samples;
     samples.reserve(static_cast<size_t>(n));
-    const float golden = pi * (3.0f - std::sqrt(5.0f));
+    const double golden = 3.14159265358979 * (3.0 - std::sqrt(5.0));
     for (int i = 0; i < n; ++i)
     {
         const float y = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
         const float ring = std::sqrt(1.0f - y * y);
-        const float angle = golden * static_cast<float>(i);
+        // Reduced in double precision: golden * i in float is off by up to 0.03 rad at
+        // i = 150000, which piles the points up on meridians and leaves gaps between them.
+        const float angle = static_cast<float>(std::fmod(golden * i, 2.0 * 3.14159265358979));
         const Vector3D normal(ring * std::cos(angle), y, ring * std::sin(angle));
         const float t = 0.5f * (y + 1.0f);
         samples.push_back({centre + normal * r, normal, rgb(0.85f, 0.25f + 0.45f * t, 0.15f)});

@@ -566,8 +566,8 @@ void splatReadSurfel(const SurfelInterface* surfel, SplatSurfelRecord* record)
 
 void splatRecordInfo(const SplatContext* context, const SplatSetup* s, SurfelInterface* surfel)
 {
-    if (context->operation == SPLAT_ADD && (context->attributes & FrameBufferInterface::SPLAT_INFO) &&
-        !s->clipped)
+    if (context->operation == SPLAT_ADD &&
+        (context->attributes & FrameBufferInterface::SPLAT_INFO) && !s->clipped)
     {
         const int bounds[4] = {s->rect.x0, s->rect.y0, s->rect.x1, s->rect.y1};
         context->frameBuffer->setSplatInfo(surfel, s->xs, s->ys, s->z, s->a, 0.5f * s->b, s->cc,
@@ -599,8 +599,8 @@ void splatSurfel(const SplatContext* context, SurfelInterface* surfel, Object* o
         return;
     }
     splatRecordInfo(context, &setup, surfel);
-    const SplatTarget whole = {context->pixels, context->width,
-                               {0, 0, context->width - 1, context->height - 1}};
+    const SplatTarget whole = {
+        context->pixels, context->width, {0, 0, context->width - 1, context->height - 1}};
     splatDraw(context, &setup, surfel, object, &whole);
     widen(rect, setup.rect);
 }

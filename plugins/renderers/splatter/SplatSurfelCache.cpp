@@ -12,8 +12,7 @@ const int surfelsPerTask = 16384;
 
 } // namespace
 
-void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection,
-                      SplatThreadPool* pool)
+void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, SplatThreadPool* pool)
 {
     if (cache->revision == collection->getRevision())
     {

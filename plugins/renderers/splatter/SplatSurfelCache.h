@@ -20,5 +20,4 @@ struct SplatSurfelCache
 };
 
 // Brings the cache up to the collection's surfels; the attributes are read in parallel.
-void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection,
-                      SplatThreadPool* pool);
+void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, SplatThreadPool* pool);

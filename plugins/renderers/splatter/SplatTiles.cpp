@@ -119,7 +119,8 @@ void drawTile(const SplatTileFrame& frame, const TileOutput& out, int tile)
     for (uint32_t r = frame.tileStart[tile]; r < frame.tileStart[tile + 1]; ++r)
     {
         const uint32_t ref = frame.refs[r];
-        const SplatTileSplat& splat = frame.chunks[ref >> SplatTileFrame::chunkBits][ref & chunkMask];
+        const SplatTileSplat& splat =
+            frame.chunks[ref >> SplatTileFrame::chunkBits][ref & chunkMask];
         splatDraw(&frame.passes[splat.pass], &splat.setup, splat.surfel, frame.objects[splat.pass],
                   &target);
     }
@@ -207,9 +208,12 @@ void splatTilesDraw(SplatTileFrame* frame, SplatEngine* engine, SplatThreadPool*
     pool->run(frame->nofChunks, [frame](int chunk) { scatterChunk(frame, chunk); });
 
     SurfelGPFrameBuffer* frameBuffer = buffer.frameBuffer;
-    const TileOutput out = {buffer.pixels.data(),          buffer.width,
-                            buffer.height,                 buffer.clearPixel,
-                            frameBuffer,                   frameBuffer->getImagePixels(),
+    const TileOutput out = {buffer.pixels.data(),
+                            buffer.width,
+                            buffer.height,
+                            buffer.clearPixel,
+                            frameBuffer,
+                            frameBuffer->getImagePixels(),
                             frameBuffer->getImageStride()};
     pool->run(tiles, [frame, &out](int tile) { drawTile(*frame, out, tile); });
 }

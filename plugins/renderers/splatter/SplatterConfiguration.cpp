@@ -16,7 +16,8 @@ QString formatRadius(float radius)
 
 } // namespace
 
-SplatterConfiguration::SplatterConfiguration() : threadCount(std::max(QThread::idealThreadCount(), 1))
+SplatterConfiguration::SplatterConfiguration()
+    : threadCount(std::max(QThread::idealThreadCount(), 1))
 {
 }
 

@@ -72,6 +72,7 @@ public:
     void markAllSurfels();
     // The rasterizer's pixel array for the current size; not owned.
     void setSplatPixels(SplatPixel* pixels) { splatPixels = pixels; }
+    const SplatPixel* getSplatPixels() const { return splatPixels; }
     // One row of the picture, for writing a whole row at once.
     QRgb* getImageRow(int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
     // Empties the visible-surfel lists and the splat information and forgets the object of every
