@@ -11,8 +11,7 @@ namespace
 {
 
 const int tileSize = SplatTileFrame::tileSize;
-const int chunkSize = 1 << SplatTileFrame::chunkBits;
-const uint32_t chunkMask = chunkSize - 1;
+const int chunkSize = SplatTileFrame::chunkSize;
 
 bool draws(const SplatContext& pass)
 {
@@ -25,11 +24,23 @@ SplatRect tilesOf(const SplatRect& rect)
     return {rect.x0 / tileSize, rect.y0 / tileSize, rect.x1 / tileSize, rect.y1 / tileSize};
 }
 
-void countChunk(SplatTileFrame* frame, int chunk)
+// Counts the splat in every tile it touches.
+void countTiles(const SplatTileFrame* frame, const SplatTileSplat& splat, uint32_t* counts)
+{
+    const SplatRect t = tilesOf(splat.setup.rect);
+    for (int ty = t.y0; ty <= t.y1; ++ty)
+    {
+        for (int tx = t.x0; tx <= t.x1; ++tx)
+        {
+            ++counts[ty * frame->tilesX + tx];
+        }
+    }
+}
+
+void scatterChunk(SplatTileFrame* frame, int chunk)
 {
     const int tiles = frame->tilesX * frame->tilesY;
-    uint32_t* counts = frame->counts.data() + static_cast<size_t>(chunk) * tiles;
-    std::fill(counts, counts + tiles, 0u);
+    uint32_t* next = frame->counts.data() + static_cast<size_t>(chunk) * tiles;
     for (const SplatTileSplat& splat : frame->chunks[chunk])
     {
         if (!draws(frame->passes[splat.pass]))
@@ -41,36 +52,13 @@ void countChunk(SplatTileFrame* frame, int chunk)
         {
             for (int tx = t.x0; tx <= t.x1; ++tx)
             {
-                ++counts[ty * frame->tilesX + tx];
+                frame->sorted[next[ty * frame->tilesX + tx]++] = splat;
             }
         }
     }
 }
 
-void scatterChunk(SplatTileFrame* frame, int chunk)
-{
-    const int tiles = frame->tilesX * frame->tilesY;
-    uint32_t* next = frame->counts.data() + static_cast<size_t>(chunk) * tiles;
-    const std::vector<SplatTileSplat>& splats = frame->chunks[chunk];
-    const uint32_t base = static_cast<uint32_t>(chunk) << SplatTileFrame::chunkBits;
-    for (size_t i = 0; i < splats.size(); ++i)
-    {
-        if (!draws(frame->passes[splats[i].pass]))
-        {
-            continue;
-        }
-        const SplatRect t = tilesOf(splats[i].setup.rect);
-        for (int ty = t.y0; ty <= t.y1; ++ty)
-        {
-            for (int tx = t.x0; tx <= t.x1; ++tx)
-            {
-                frame->refs[next[ty * frame->tilesX + tx]++] = base | static_cast<uint32_t>(i);
-            }
-        }
-    }
-}
-
-// Turns the counts into each chunk's first place in every tile's run of refs, so that a tile
+// Turns the counts into each chunk's first place in every tile's run, so that a tile
 // lists its splats chunk by chunk, in the order they were set up.
 void placeRuns(SplatTileFrame* frame)
 {
@@ -89,7 +77,7 @@ void placeRuns(SplatTileFrame* frame)
         }
     }
     frame->tileStart[tiles] = running;
-    frame->refs.resize(running);
+    frame->sorted.resize(running);
 }
 
 struct TileOutput
@@ -118,9 +106,7 @@ void drawTile(const SplatTileFrame& frame, const TileOutput& out, int tile)
     const SplatTarget target = {buffer, tileSize, clip};
     for (uint32_t r = frame.tileStart[tile]; r < frame.tileStart[tile + 1]; ++r)
     {
-        const uint32_t ref = frame.refs[r];
-        const SplatTileSplat& splat =
-            frame.chunks[ref >> SplatTileFrame::chunkBits][ref & chunkMask];
+        const SplatTileSplat& splat = frame.sorted[r];
         splatDraw(&frame.passes[splat.pass], &splat.setup, splat.surfel, frame.objects[splat.pass],
                   &target);
     }
@@ -167,11 +153,17 @@ void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurf
         frame->chunks.resize(frame->nofChunks);
     }
     const SplatContext* passContext = &frame->passes.back();
+    const int tiles = frame->tilesX * frame->tilesY;
+    frame->counts.resize(static_cast<size_t>(frame->nofChunks) * tiles);
+    const bool drawn = draws(context);
     pool->run(chunks,
               [=](int chunk)
               {
                   std::vector<SplatTileSplat>& splats = frame->chunks[first + chunk];
                   splats.clear();
+                  uint32_t* counts =
+                      frame->counts.data() + static_cast<size_t>(first + chunk) * tiles;
+                  std::fill(counts, counts + tiles, 0u);
                   const int end = std::min(count, (chunk + 1) * chunkSize);
                   SplatTileSplat splat;
                   splat.pass = pass;
@@ -181,6 +173,10 @@ void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurf
                       {
                           splat.surfel = cache->surfels[i];
                           splats.push_back(splat);
+                          if (drawn)
+                          {
+                              countTiles(frame, splat, counts);
+                          }
                       }
                   }
               });
@@ -202,8 +198,6 @@ void splatTilesDraw(SplatTileFrame* frame, SplatEngine* engine, SplatThreadPool*
         }
     }
     const int tiles = frame->tilesX * frame->tilesY;
-    frame->counts.resize(static_cast<size_t>(frame->nofChunks) * tiles);
-    pool->run(frame->nofChunks, [frame](int chunk) { countChunk(frame, chunk); });
     placeRuns(frame);
     pool->run(frame->nofChunks, [frame](int chunk) { scatterChunk(frame, chunk); });
 

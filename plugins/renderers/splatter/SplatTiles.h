@@ -25,7 +25,7 @@ struct SplatTileSplat
 struct SplatTileFrame
 {
     static constexpr int tileSize = 32;
-    static constexpr int chunkBits = 14; // surfels set up by one task: 16384
+    static constexpr int chunkSize = 16384; // surfels set up by one task
     std::vector<SplatContext> passes;
     std::vector<Object*> objects;
     std::vector<std::vector<SplatTileSplat>> chunks; // the first nofChunks are in use
@@ -33,8 +33,10 @@ struct SplatTileFrame
     int tilesX = 0;
     int tilesY = 0;
     std::vector<uint32_t> counts;    // per chunk and tile, then each chunk's next place per tile
-    std::vector<uint32_t> tileStart; // per tile, into refs; one more for the end
-    std::vector<uint32_t> refs;      // chunk << chunkBits | index, tile by tile
+    std::vector<uint32_t> tileStart; // per tile, into sorted; one more for the end
+    // The splats of every tile in a run of their own, so that a tile reads its splats in one
+    // sweep instead of gathering them from all over the frame.
+    std::vector<SplatTileSplat> sorted;
 };
 
 // Starts a frame drawn from scratch over the engine's current size.
