@@ -151,6 +151,16 @@ void renderViews(benchmark::State& state, Model* model)
     std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
     const double median = frames[frames.size() / 2];
     const double surfels = model->object->getSurfelCollection()->getNofSurfels();
+    const QSize pictureSize = splatter.getFrameBuffer()->getSize();
+    double covered = 0;
+    for (int y = 0; y < pictureSize.height(); ++y)
+    {
+        for (int x = 0; x < pictureSize.width(); ++x)
+        {
+            covered += splatter.getFrameBuffer()->isPixelCovered(x, y);
+        }
+    }
+    state.counters["covered_%"] = 100.0 * covered / (static_cast<double>(size) * size);
     state.counters["median_ms"] = median * 1e3;
     state.counters["Msplats/s"] = surfels / median / 1e6;
     state.counters["threads"] = splatter.isTilingEnabled() ? splatter.getThreadCount() : 1;
