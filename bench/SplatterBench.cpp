@@ -48,6 +48,8 @@ Object* makeObject(const BenchCloud& cloud)
     return object;
 }
 
+// The centroid and the distance from it within which 95 % of the surfels lie, so that a few
+// stray points of a scan do not shrink the model in the picture.
 BenchBounds benchBoundsOf(SurfelCollection* collection)
 {
     double sum[3] = {0, 0, 0};
@@ -58,12 +60,20 @@ BenchBounds benchBoundsOf(SurfelCollection* collection)
         sum[1] += s->getPosition().y;
         sum[2] += s->getPosition().z;
     }
-    BenchBounds bounds = {{float(sum[0] / n), float(sum[1] / n), float(sum[2] / n)}, 0.0f};
+    BenchBounds bounds = {{static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n),
+                           static_cast<float>(sum[2] / n)},
+                          0.0f};
+    const Vector3D centre(bounds.centre[0], bounds.centre[1], bounds.centre[2]);
+    std::vector<float> distances;
     for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
     {
-        const Vector3D d =
-            s->getPosition() - Vector3D(bounds.centre[0], bounds.centre[1], bounds.centre[2]);
-        bounds.radius = std::max(bounds.radius, d.getLength());
+        distances.push_back((s->getPosition() - centre).getLength());
+    }
+    if (!distances.empty())
+    {
+        const size_t k = distances.size() * 95 / 100;
+        std::nth_element(distances.begin(), distances.begin() + k, distances.end());
+        bounds.radius = distances[k];
     }
     return bounds;
 }

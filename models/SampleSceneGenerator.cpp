@@ -149,16 +149,19 @@ int main(int argc, char** argv)
     const int sphereCount = 150000;
     const float sphereRadius = 90.0f;
     const float sphereSpacing = std::sqrt(4.0f * pi * sphereRadius * sphereRadius / sphereCount);
+    // The highlight exponent is the shininess truncated, plus one: below 1 the highlight spreads
+    // over the whole lit side and ends in a visible ring, and with the diffuse part it pushed the
+    // colours past 255 in broad rings. A shininess of 16 keeps it small and smooth.
     scene->addObject(makeObject(QStringLiteral("Sphere"),
                                 sphere(sphereCount, sphereRadius, Vector3D(-125, 10, 0)),
-                                0.75f * sphereSpacing, 0.6f, 0.9f),
+                                0.75f * sphereSpacing, 0.4f, 16.0f),
                      false, false);
     const int along = 750, around = 200;
     const float major = 80.0f, minor = 30.0f;
     const float torusSpacing = 2.0f * pi * (major + minor) / along;
     Object* ring =
         makeObject(QStringLiteral("Torus"), torus(along, around, major, minor, Vector3D(0, 0, 0)),
-                   0.8f * torusSpacing, 0.5f, 0.7f);
+                   0.8f * torusSpacing, 0.4f, 12.0f);
     ring->setPosition(125, 10, 0, false);
     ring->setRotation(0.6f, 1, 0, 0, false);
     scene->addObject(ring, false, false);
