@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QThread>
 #include <QVector>
 #include <algorithm>
 #include <cmath>
@@ -284,4 +287,33 @@ TEST_F(TiledFrames, ACloselySampledSphereLeavesNoHoleInsideItsOutlineFromAnyView
         }
         EXPECT_GT(inside, size * size / 20) << view.centre.z;
     }
+}
+
+TEST_F(TiledFrames, DrawOnAllCoresUnlessThePageSaysOtherwise)
+{
+    Renderer renderer(32, true, 1);
+    auto* configuration =
+        static_cast<SplatterConfiguration*>(renderer.splatter->getRendererConfiguration());
+    SplatterConfiguration fresh;
+    EXPECT_EQ(fresh.getThreadCount(), std::max(QThread::idealThreadCount(), 1));
+
+    QWidget dialog;
+    QWidget* page = configuration->createConfigurationWidget(&dialog);
+    auto* threads = page->findChild<QSpinBox*>("threadsSpinBox");
+    ASSERT_NE(threads, nullptr);
+    EXPECT_EQ(threads->value(), 1);
+    EXPECT_EQ(threads->minimum(), 1);
+    QSignalSpy changed(configuration, &SplatterConfiguration::threadCountChanged);
+    threads->setValue(5);
+    configuration->apply();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 5);
+    EXPECT_EQ(renderer.splatter->getThreadCount(), 5);
+    // Unchanged, it announces nothing; set from outside, the page follows.
+    configuration->apply();
+    EXPECT_EQ(changed.count(), 1);
+    configuration->setThreadCount(0);
+    EXPECT_EQ(configuration->getThreadCount(), 1);
+    EXPECT_EQ(threads->value(), 1);
+    EXPECT_EQ(renderer.splatter->getThreadCount(), 1);
 }
