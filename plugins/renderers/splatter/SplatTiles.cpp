@@ -24,60 +24,43 @@ SplatRect tilesOf(const SplatRect& rect)
     return {rect.x0 / tileSize, rect.y0 / tileSize, rect.x1 / tileSize, rect.y1 / tileSize};
 }
 
-// Counts the splat in every tile it touches.
-void countTiles(const SplatTileFrame* frame, const SplatTileSplat& splat, uint32_t* counts)
-{
-    const SplatRect t = tilesOf(splat.setup.rect);
-    for (int ty = t.y0; ty <= t.y1; ++ty)
-    {
-        for (int tx = t.x0; tx <= t.x1; ++tx)
-        {
-            ++counts[ty * frame->tilesX + tx];
-        }
-    }
-}
-
-void scatterChunk(SplatTileFrame* frame, int chunk)
+// Puts the first count set-up splats of the chunk into runs per tile, keeping their order within
+// each run.
+void sortChunk(const SplatTileFrame* frame, SplatTileChunk* chunk, int count)
 {
     const int tiles = frame->tilesX * frame->tilesY;
-    uint32_t* next = frame->counts.data() + static_cast<size_t>(chunk) * tiles;
-    for (const SplatTileSplat& splat : frame->chunks[chunk])
+    std::vector<uint32_t>& start = chunk->tileStart;
+    start.assign(static_cast<size_t>(tiles) + 1, 0u);
+    const auto forEachTile = [frame](const SplatTileSplat& splat, auto visit)
     {
-        if (!draws(frame->passes[splat.pass]))
-        {
-            continue;
-        }
         const SplatRect t = tilesOf(splat.setup.rect);
         for (int ty = t.y0; ty <= t.y1; ++ty)
         {
             for (int tx = t.x0; tx <= t.x1; ++tx)
             {
-                frame->sorted[next[ty * frame->tilesX + tx]++] = splat;
+                visit(ty * frame->tilesX + tx);
             }
         }
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        forEachTile(chunk->staged[i], [&start](int tile) { ++start[tile + 1]; });
     }
-}
-
-// Turns the counts into each chunk's first place in every tile's run, so that a tile
-// lists its splats chunk by chunk, in the order they were set up.
-void placeRuns(SplatTileFrame* frame)
-{
-    const int tiles = frame->tilesX * frame->tilesY;
-    frame->tileStart.resize(static_cast<size_t>(tiles) + 1);
-    uint32_t running = 0;
     for (int t = 0; t < tiles; ++t)
     {
-        frame->tileStart[t] = running;
-        for (int c = 0; c < frame->nofChunks; ++c)
-        {
-            uint32_t& count = frame->counts[static_cast<size_t>(c) * tiles + t];
-            const uint32_t n = count;
-            count = running;
-            running += n;
-        }
+        start[t + 1] += start[t];
     }
-    frame->tileStart[tiles] = running;
-    frame->sorted.resize(running);
+    if (chunk->sorted.size() < start[tiles])
+    {
+        chunk->sorted.resize(start[tiles]);
+    }
+    // Each tile's next free place; the run of tile t then starts where that of t - 1 ended.
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    for (int i = 0; i < count; ++i)
+    {
+        const SplatTileSplat& splat = chunk->staged[i];
+        forEachTile(splat, [&](int tile) { chunk->sorted[next[tile]++] = splat; });
+    }
 }
 
 struct TileOutput
@@ -104,11 +87,15 @@ void drawTile(const SplatTileFrame& frame, const TileOutput& out, int tile)
     out.frameBuffer->clearObjects(clip.x0, out.height - 1 - clip.y1, clip.x1,
                                   out.height - 1 - clip.y0);
     const SplatTarget target = {buffer, tileSize, clip};
-    for (uint32_t r = frame.tileStart[tile]; r < frame.tileStart[tile + 1]; ++r)
+    for (int c = 0; c < frame.nofChunks; ++c)
     {
-        const SplatTileSplat& splat = frame.sorted[r];
-        splatDraw(&frame.passes[splat.pass], &splat.setup, splat.surfel, frame.objects[splat.pass],
-                  &target);
+        const SplatTileChunk& chunk = frame.chunks[c];
+        for (uint32_t r = chunk.tileStart[tile]; r < chunk.tileStart[tile + 1]; ++r)
+        {
+            const SplatTileSplat& splat = chunk.sorted[r];
+            splatDraw(&frame.passes[splat.pass], &splat.setup, splat.surfel,
+                      frame.objects[splat.pass], &target);
+        }
     }
     for (int y = clip.y0; y <= clip.y1; ++y)
     {
@@ -153,32 +140,30 @@ void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurf
         frame->chunks.resize(frame->nofChunks);
     }
     const SplatContext* passContext = &frame->passes.back();
-    const int tiles = frame->tilesX * frame->tilesY;
-    frame->counts.resize(static_cast<size_t>(frame->nofChunks) * tiles);
     const bool drawn = draws(context);
     pool->run(chunks,
-              [=](int chunk)
+              [=](int task)
               {
-                  std::vector<SplatTileSplat>& splats = frame->chunks[first + chunk];
-                  splats.clear();
-                  uint32_t* counts =
-                      frame->counts.data() + static_cast<size_t>(first + chunk) * tiles;
-                  std::fill(counts, counts + tiles, 0u);
-                  const int end = std::min(count, (chunk + 1) * chunkSize);
-                  SplatTileSplat splat;
-                  splat.pass = pass;
-                  for (int i = chunk * chunkSize; i < end; ++i)
+                  SplatTileChunk& chunk = frame->chunks[first + task];
+                  if (chunk.staged.size() < static_cast<size_t>(chunkSize))
                   {
+                      chunk.staged.resize(chunkSize);
+                  }
+                  const int end = std::min(count, (task + 1) * chunkSize);
+                  int n = 0;
+                  for (int i = task * chunkSize; i < end; ++i)
+                  {
+                      SplatTileSplat& splat = chunk.staged[n];
                       if (splatSetUp(passContext, &cache->records[i], &splat.setup))
                       {
                           splat.surfel = cache->surfels[i];
-                          splats.push_back(splat);
-                          if (drawn)
-                          {
-                              countTiles(frame, splat, counts);
-                          }
+                          splat.pass = pass;
+                          ++n;
                       }
                   }
+                  chunk.count = n;
+                  // Splats of a pass that draws no pixel only give splat information.
+                  sortChunk(frame, &chunk, drawn ? n : 0);
               });
 }
 
@@ -190,17 +175,19 @@ void splatTilesDraw(SplatTileFrame* frame, SplatEngine* engine, SplatThreadPool*
         return;
     }
     // Splat information comes in the order of the surfels, as when drawn splat by splat.
-    for (int c = 0; c < frame->nofChunks; ++c)
+    const bool info = std::any_of(frame->passes.begin(), frame->passes.end(),
+                                  [](const SplatContext& pass)
+                                  { return pass.attributes & FrameBufferInterface::SPLAT_INFO; });
+    for (int c = 0; info && c < frame->nofChunks; ++c)
     {
-        for (const SplatTileSplat& splat : frame->chunks[c])
+        const SplatTileChunk& chunk = frame->chunks[c];
+        for (int i = 0; i < chunk.count; ++i)
         {
+            const SplatTileSplat& splat = chunk.staged[i];
             splatRecordInfo(&frame->passes[splat.pass], &splat.setup, splat.surfel);
         }
     }
     const int tiles = frame->tilesX * frame->tilesY;
-    placeRuns(frame);
-    pool->run(frame->nofChunks, [frame](int chunk) { scatterChunk(frame, chunk); });
-
     SurfelGPFrameBuffer* frameBuffer = buffer.frameBuffer;
     const TileOutput out = {buffer.pixels.data(),
                             buffer.width,

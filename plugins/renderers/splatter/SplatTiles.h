@@ -22,21 +22,29 @@ struct SplatTileSplat
     int pass; // index of the pass (object) it belongs to
 };
 
+// The splats that one task set up, from a range of surfels; aligned so that tasks never write
+// into one cache line.
+struct alignas(64) SplatTileChunk
+{
+    std::vector<SplatTileSplat> staged; // in the order of the surfels; the first count are in use
+    int count = 0;
+    // The same splats tile by tile, still in that order within each tile, a splat once in every
+    // tile it touches: a tile reads one short run from each chunk instead of gathering its
+    // splats from all over the frame.
+    std::vector<SplatTileSplat> sorted;
+    std::vector<uint32_t> tileStart; // per tile, into sorted; one more for the end
+};
+
 struct SplatTileFrame
 {
     static constexpr int tileSize = 32;
     static constexpr int chunkSize = 16384; // surfels set up by one task
     std::vector<SplatContext> passes;
     std::vector<Object*> objects;
-    std::vector<std::vector<SplatTileSplat>> chunks; // the first nofChunks are in use
+    std::vector<SplatTileChunk> chunks; // the first nofChunks are in use
     int nofChunks = 0;
     int tilesX = 0;
     int tilesY = 0;
-    std::vector<uint32_t> counts;    // per chunk and tile, then each chunk's next place per tile
-    std::vector<uint32_t> tileStart; // per tile, into sorted; one more for the end
-    // The splats of every tile in a run of their own, so that a tile reads its splats in one
-    // sweep instead of gathering them from all over the frame.
-    std::vector<SplatTileSplat> sorted;
 };
 
 // Starts a frame drawn from scratch over the engine's current size.
