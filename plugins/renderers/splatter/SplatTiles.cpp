@@ -10,7 +10,9 @@
 namespace
 {
 
-const int tileSize = SplatTileFrame::tileSize;
+const int largestTileSize = SplatTileFrame::largestTileSize;
+// Tiles per thread below which smaller tiles are used.
+const int tilesPerThread = 8;
 const int chunkSize = SplatTileFrame::chunkSize;
 
 bool draws(const SplatContext& pass)
@@ -19,7 +21,7 @@ bool draws(const SplatContext& pass)
 }
 
 // Tile rectangle of a splat's pixel rectangle.
-SplatRect tilesOf(const SplatRect& rect)
+SplatRect tilesOf(const SplatRect& rect, int tileSize)
 {
     return {rect.x0 / tileSize, rect.y0 / tileSize, rect.x1 / tileSize, rect.y1 / tileSize};
 }
@@ -33,7 +35,7 @@ void sortChunk(const SplatTileFrame* frame, SplatTileChunk* chunk, int count)
     start.assign(static_cast<size_t>(tiles) + 1, 0u);
     const auto forEachTile = [frame](const SplatTileSplat& splat, auto visit)
     {
-        const SplatRect t = tilesOf(splat.setup.rect);
+        const SplatRect t = tilesOf(splat.setup.rect, frame->tileSize);
         for (int ty = t.y0; ty <= t.y1; ++ty)
         {
             for (int tx = t.x0; tx <= t.x1; ++tx)
@@ -76,7 +78,8 @@ struct TileOutput
 
 void drawTile(const SplatTileFrame& frame, const TileOutput& out, int tile)
 {
-    SplatPixel buffer[tileSize * tileSize];
+    SplatPixel buffer[largestTileSize * largestTileSize];
+    const int tileSize = frame.tileSize;
     const int tx = tile % frame.tilesX;
     const int ty = tile / frame.tilesX;
     const SplatRect clip = {tx * tileSize, ty * tileSize,
@@ -110,8 +113,16 @@ void drawTile(const SplatTileFrame& frame, const TileOutput& out, int tile)
 
 } // namespace
 
-void splatTilesBegin(SplatTileFrame* frame, SplatEngine* engine)
+void splatTilesBegin(SplatTileFrame* frame, SplatEngine* engine, int threads)
 {
+    const int width = engine->buffer.width;
+    const int height = engine->buffer.height;
+    const long long largeTiles =
+        static_cast<long long>(width) * height / (largestTileSize * largestTileSize);
+    const int tileSize = largeTiles >= static_cast<long long>(tilesPerThread) * threads
+                             ? largestTileSize
+                             : largestTileSize / 2;
+    frame->tileSize = tileSize;
     frame->passes.clear();
     frame->objects.clear();
     frame->nofChunks = 0;

@@ -37,7 +37,9 @@ struct alignas(64) SplatTileChunk
 
 struct SplatTileFrame
 {
-    static constexpr int tileSize = 32;
+    // Large tiles share fewer splats, small ones spread the work better over many threads.
+    static constexpr int largestTileSize = 64;
+    int tileSize = largestTileSize;
     static constexpr int chunkSize = 16384; // surfels set up by one task
     std::vector<SplatContext> passes;
     std::vector<Object*> objects;
@@ -47,8 +49,9 @@ struct SplatTileFrame
     int tilesY = 0;
 };
 
-// Starts a frame drawn from scratch over the engine's current size.
-void splatTilesBegin(SplatTileFrame* frame, SplatEngine* engine);
+// Starts a frame drawn from scratch over the engine's current size by the given number of
+// threads.
+void splatTilesBegin(SplatTileFrame* frame, SplatEngine* engine, int threads);
 // Sets up every surfel of the cache with the engine's current object transformation, modes and
 // the frame buffer's attributes, as one pass drawing the given object.
 void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurfelCache* cache,

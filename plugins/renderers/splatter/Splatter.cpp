@@ -279,7 +279,7 @@ void Splatter::drawObjects(int attributes, bool allObjects)
     ++frameCount;
     if (tilingEnabled)
     {
-        splatTilesBegin(tileFrame.get(), engine.get());
+        splatTilesBegin(tileFrame.get(), engine.get(), threadPool.getThreadCount());
     }
     else
     {
