@@ -1,5 +1,7 @@
 #include "SurfelAttributeRecord.h"
 
+#include "SurfelCollection.h"
+
 #include <cstring>
 
 namespace
@@ -152,7 +154,9 @@ void SurfelAttributeRecord::restore(bool useNew) const
         const bool everySurfel = column.rows.empty();
         for (int k = 0; k < column.count; ++k, value += attributes[a].size)
         {
-            attributes[a].write(surfels[everySurfel ? k : column.rows[k]], value);
+            SurfelInterface* surfel = surfels[everySurfel ? k : column.rows[k]];
+            attributes[a].write(surfel, value);
+            SurfelCollection::noteSurfelChanged(surfel);
         }
     }
 }

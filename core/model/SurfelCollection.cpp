@@ -163,6 +163,7 @@ void SurfelCollection::detach(SurfelInterface* surfel)
     --count;
     surfel->previousSurfel = surfel->nextSurfel = nullptr;
     surfel->collection = nullptr;
+    noteChanged();
 }
 
 void SurfelCollection::unlink(SurfelInterface* surfel)
@@ -170,7 +171,6 @@ void SurfelCollection::unlink(SurfelInterface* surfel)
     EditHistory::handleSurfelsFreed(this);
     detach(surfel);
     surfel->destroy();
-    noteChanged();
 }
 
 bool SurfelCollection::takeSurfel(SurfelInterface* surfel)

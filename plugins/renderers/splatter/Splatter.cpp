@@ -369,6 +369,12 @@ void Splatter::subtractFromFrame(const QVector<SurfelInterface*>* surfels, int c
 void Splatter::handleObjectModified()
 {
     invalidateFrame();
+    // Announced changes refill the renderer's copies of the surfels even when they bypassed the
+    // scene's setters.
+    for (auto& entry : surfelCaches)
+    {
+        entry.second.revision = 0;
+    }
 }
 
 void Splatter::handleActiveObjectChanged()

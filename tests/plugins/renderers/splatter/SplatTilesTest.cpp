@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QThread>
+#include <QUndoStack>
 #include <QVector>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "Splatter.h"
 #include "Surfel1.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 
@@ -214,6 +216,24 @@ TEST_F(TiledFrames, FollowChangesOfTheSurfelsAnnouncedOrNot)
     tiled.splatter->renderFrame(10, true);
     untiled.splatter->renderFrame(10, true);
     EXPECT_EQ(tiled.splatter->getRenderedImage(), untiled.splatter->getRenderedImage());
+
+    // Painted, then undone: the history writes the old colours back itself.
+    EditHistory* history = EditHistory::getInstance();
+    history->beginStep("Paint");
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        history->recordChange(s, SurfelInterface::DIFFUSE_COLOR);
+        scene->setSurfelDiffuseColor(s, qRgb(250, 250, 0), false);
+    }
+    history->endStep();
+    tiled.splatter->renderFrame(10, true);
+    const QImage painted = tiled.splatter->getRenderedImage();
+    history->getUndoStack()->undo();
+    tiled.splatter->renderFrame(10, true);
+    untiled.splatter->renderFrame(10, true);
+    EXPECT_NE(tiled.splatter->getRenderedImage(), painted);
+    EXPECT_EQ(tiled.splatter->getRenderedImage(), untiled.splatter->getRenderedImage());
+    EditHistory::destroyInstance();
 }
 
 TEST_F(TiledFrames, ForgetTheObjectOfPixelsThatNoLongerShowIt)
