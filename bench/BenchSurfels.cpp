@@ -14,7 +14,7 @@ const double pi = 3.14159265358979;
 BenchCloud benchSphereCloud(int n)
 {
     BenchCloud cloud;
-    cloud.bounds = {{1234.5f, -567.25f, 89.75f}, 271.3f};
+    cloud.bounds = {{1234.5f, -567.25f, 89.75f}, 271.3f, {0.0f, 0.0f, 1.0f}};
     const double radius = cloud.bounds.radius;
     const double spacing = std::sqrt(4.0 * pi * radius * radius / n);
     const double golden = pi * (3.0 - std::sqrt(5.0));
@@ -43,20 +43,41 @@ BenchCloud benchSphereCloud(int n)
 
 void benchViewMatrix(const BenchBounds& bounds, int v, int count, float* m)
 {
-    const double yaw = 2.0 * pi * v / count;
-    const double pitch = 0.5 * std::sin(3.0 * yaw);
+    // A basis whose third axis is the front: its rows turn the front into +z, toward the eye.
+    const double f[3] = {bounds.front[0], bounds.front[1], bounds.front[2]};
+    const double guess[3] = {std::fabs(f[1]) < 0.9 ? 0.0 : 1.0, std::fabs(f[1]) < 0.9 ? 1.0 : 0.0,
+                             0.0};
+    double x[3] = {guess[1] * f[2] - guess[2] * f[1], guess[2] * f[0] - guess[0] * f[2],
+                   guess[0] * f[1] - guess[1] * f[0]};
+    const double length = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    for (double& c : x)
+    {
+        c /= length;
+    }
+    const double y[3] = {f[1] * x[2] - f[2] * x[1], f[2] * x[0] - f[0] * x[2],
+                         f[0] * x[1] - f[1] * x[0]};
+    const double* basis[3] = {x, y, f};
+
+    const double angle = 2.0 * pi * v / count;
+    const double yaw = 0.6 * std::cos(angle);
+    const double pitch = 0.6 * std::sin(angle);
     // The bounding sphere spans 90 % of the picture's height.
     const double distance = bounds.radius / (0.9 * std::tan(15.0 * pi / 180.0));
     const double cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
-    // Rows of R = Rx(pitch) Ry(yaw).
-    const double r[3][3] = {{cy, 0, sy}, {sp * sy, cp, -sp * cy}, {-cp * sy, sp, cp * cy}};
+    // Rows of Rx(pitch) Ry(yaw), then of the product with the basis.
+    const double turn[3][3] = {{cy, 0, sy}, {sp * sy, cp, -sp * cy}, {-cp * sy, sp, cp * cy}};
     for (int row = 0; row < 3; ++row)
     {
         double t = 0.0;
         for (int column = 0; column < 3; ++column)
         {
-            m[column * 4 + row] = static_cast<float>(r[row][column]);
-            t -= r[row][column] * bounds.centre[column];
+            double r = 0.0;
+            for (int k = 0; k < 3; ++k)
+            {
+                r += turn[row][k] * basis[k][column];
+            }
+            m[column * 4 + row] = static_cast<float>(r);
+            t -= r * bounds.centre[column];
         }
         m[12 + row] = static_cast<float>(row == 2 ? t - distance : t);
         m[row * 4 + 3] = 0.0f;

@@ -18,6 +18,7 @@ struct BenchBounds
 {
     float centre[3];
     float radius;
+    float front[3]; // unit; the views look at the side it points to
 };
 
 struct BenchCloud
@@ -29,6 +30,6 @@ struct BenchCloud
 // A closed sphere of n surfels whose disks overlap, shuffled, off the origin at an odd scale.
 BenchCloud benchSphereCloud(int n);
 
-// The column-major viewing matrix of view v of count around the bounds, from which the model
-// fills most of a 30 degree view; the camera looks down -z.
+// The column-major viewing matrix of view v of count, looking at the bounds' front from up to 35
+// degrees aside, the model filling most of a 30 degree view; the camera looks down -z.
 void benchViewMatrix(const BenchBounds& bounds, int v, int count, float* matrix);

@@ -48,8 +48,8 @@ Object* makeObject(const BenchCloud& cloud)
     return object;
 }
 
-// The centroid and the distance from it within which 95 % of the surfels lie, so that a few
-// stray points of a scan do not shrink the model in the picture.
+// The centroid, the distance from it within which 95 % of the surfels lie, so that a few stray
+// points of a scan do not shrink the model in the picture, and the side most normals face.
 BenchBounds benchBoundsOf(SurfelCollection* collection)
 {
     double sum[3] = {0, 0, 0};
@@ -60,9 +60,20 @@ BenchBounds benchBoundsOf(SurfelCollection* collection)
         sum[1] += s->getPosition().y;
         sum[2] += s->getPosition().z;
     }
+    double normal[3] = {0, 0, 0};
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        normal[0] += s->getNormal().x;
+        normal[1] += s->getNormal().y;
+        normal[2] += s->getNormal().z;
+    }
+    const Vector3D front = Vector3D(static_cast<float>(normal[0]), static_cast<float>(normal[1]),
+                                    static_cast<float>(normal[2]))
+                               .normalized();
     BenchBounds bounds = {{static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n),
                            static_cast<float>(sum[2] / n)},
-                          0.0f};
+                          0.0f,
+                          {front.x, front.y, front.z}};
     const Vector3D centre(bounds.centre[0], bounds.centre[1], bounds.centre[2]);
     std::vector<float> distances;
     for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
