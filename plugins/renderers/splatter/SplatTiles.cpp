@@ -26,9 +26,9 @@ SplatRect tilesOf(const SplatRect& rect, int tileSize)
     return {rect.x0 / tileSize, rect.y0 / tileSize, rect.x1 / tileSize, rect.y1 / tileSize};
 }
 
-// Puts the first count set-up splats of the chunk into runs per tile, keeping their order within
-// each run.
-void sortChunk(const SplatTileFrame* frame, SplatTileChunk* chunk, int count)
+// Puts count set-up splats into the chunk's runs per tile, keeping their order within each run.
+void sortChunk(const SplatTileFrame* frame, const SplatTileSplat* staged, int count,
+               SplatTileChunk* chunk)
 {
     const int tiles = frame->tilesX * frame->tilesY;
     std::vector<uint32_t>& start = chunk->tileStart;
@@ -46,7 +46,7 @@ void sortChunk(const SplatTileFrame* frame, SplatTileChunk* chunk, int count)
     };
     for (int i = 0; i < count; ++i)
     {
-        forEachTile(chunk->staged[i], [&start](int tile) { ++start[tile + 1]; });
+        forEachTile(staged[i], [&start](int tile) { ++start[tile + 1]; });
     }
     for (int t = 0; t < tiles; ++t)
     {
@@ -60,7 +60,7 @@ void sortChunk(const SplatTileFrame* frame, SplatTileChunk* chunk, int count)
     std::vector<uint32_t> next(start.begin(), start.end() - 1);
     for (int i = 0; i < count; ++i)
     {
-        const SplatTileSplat& splat = chunk->staged[i];
+        const SplatTileSplat& splat = staged[i];
         forEachTile(splat, [&](int tile) { chunk->sorted[next[tile]++] = splat; });
     }
 }
@@ -152,19 +152,21 @@ void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurf
     }
     const SplatContext* passContext = &frame->passes.back();
     const bool drawn = draws(context);
+    const bool info = context.attributes & FrameBufferInterface::SPLAT_INFO;
     pool->run(chunks,
               [=](int task)
               {
-                  SplatTileChunk& chunk = frame->chunks[first + task];
-                  if (chunk.staged.size() < static_cast<size_t>(chunkSize))
+                  // Set up in a buffer of the thread's own, then sorted into the chunk.
+                  thread_local std::vector<SplatTileSplat> staged;
+                  if (staged.size() < static_cast<size_t>(chunkSize))
                   {
-                      chunk.staged.resize(chunkSize);
+                      staged.resize(chunkSize);
                   }
                   const int end = std::min(count, (task + 1) * chunkSize);
                   int n = 0;
                   for (int i = task * chunkSize; i < end; ++i)
                   {
-                      SplatTileSplat& splat = chunk.staged[n];
+                      SplatTileSplat& splat = staged[n];
                       if (splatSetUp(passContext, &cache->records[i], &splat.setup))
                       {
                           splat.surfel = cache->surfels[i];
@@ -172,9 +174,10 @@ void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurf
                           ++n;
                       }
                   }
-                  chunk.count = n;
+                  SplatTileChunk& chunk = frame->chunks[first + task];
                   // Splats of a pass that draws no pixel only give splat information.
-                  sortChunk(frame, &chunk, drawn ? n : 0);
+                  sortChunk(frame, staged.data(), drawn ? n : 0, &chunk);
+                  chunk.inOrder.assign(staged.begin(), staged.begin() + (info ? n : 0));
               });
 }
 
@@ -186,15 +189,10 @@ void splatTilesDraw(SplatTileFrame* frame, SplatEngine* engine, SplatThreadPool*
         return;
     }
     // Splat information comes in the order of the surfels, as when drawn splat by splat.
-    const bool info = std::any_of(frame->passes.begin(), frame->passes.end(),
-                                  [](const SplatContext& pass)
-                                  { return pass.attributes & FrameBufferInterface::SPLAT_INFO; });
-    for (int c = 0; info && c < frame->nofChunks; ++c)
+    for (int c = 0; c < frame->nofChunks; ++c)
     {
-        const SplatTileChunk& chunk = frame->chunks[c];
-        for (int i = 0; i < chunk.count; ++i)
+        for (const SplatTileSplat& splat : frame->chunks[c].inOrder)
         {
-            const SplatTileSplat& splat = chunk.staged[i];
             splatRecordInfo(&frame->passes[splat.pass], &splat.setup, splat.surfel);
         }
     }

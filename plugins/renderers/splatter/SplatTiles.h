@@ -26,13 +26,13 @@ struct SplatTileSplat
 // into one cache line.
 struct alignas(64) SplatTileChunk
 {
-    std::vector<SplatTileSplat> staged; // in the order of the surfels; the first count are in use
-    int count = 0;
-    // The same splats tile by tile, still in that order within each tile, a splat once in every
-    // tile it touches: a tile reads one short run from each chunk instead of gathering its
+    // The splats tile by tile, in the order of the surfels within each tile, a splat once in
+    // every tile it touches: a tile reads one short run from each chunk instead of gathering its
     // splats from all over the frame.
     std::vector<SplatTileSplat> sorted;
     std::vector<uint32_t> tileStart; // per tile, into sorted; one more for the end
+    // In the order of the surfels, kept only for passes that record splat information.
+    std::vector<SplatTileSplat> inOrder;
 };
 
 struct SplatTileFrame
