@@ -11,6 +11,7 @@ namespace
 {
 
 const int largestTileSize = SplatTileFrame::largestTileSize;
+const int largestTileShift = SplatTileFrame::largestTileShift;
 // Tiles per thread below which smaller tiles are used.
 const int tilesPerThread = 8;
 const int chunkSize = SplatTileFrame::chunkSize;
@@ -21,9 +22,9 @@ bool draws(const SplatContext& pass)
 }
 
 // Tile rectangle of a splat's pixel rectangle.
-SplatRect tilesOf(const SplatRect& rect, int tileSize)
+SplatRect tilesOf(const SplatRect& rect, int tileShift)
 {
-    return {rect.x0 / tileSize, rect.y0 / tileSize, rect.x1 / tileSize, rect.y1 / tileSize};
+    return {rect.x0 >> tileShift, rect.y0 >> tileShift, rect.x1 >> tileShift, rect.y1 >> tileShift};
 }
 
 // Puts count set-up splats into the chunk's runs per tile, keeping their order within each run.
@@ -35,7 +36,7 @@ void sortChunk(const SplatTileFrame* frame, const SplatTileSplat* staged, int co
     start.assign(static_cast<size_t>(tiles) + 1, 0u);
     const auto forEachTile = [frame](const SplatTileSplat& splat, auto visit)
     {
-        const SplatRect t = tilesOf(splat.setup.rect, frame->tileSize);
+        const SplatRect t = tilesOf(splat.setup.rect, frame->tileShift);
         for (int ty = t.y0; ty <= t.y1; ++ty)
         {
             for (int tx = t.x0; tx <= t.x1; ++tx)
@@ -79,7 +80,7 @@ struct TileOutput
 void drawTile(const SplatTileFrame& frame, const TileOutput& out, int tile)
 {
     SplatPixel buffer[largestTileSize * largestTileSize];
-    const int tileSize = frame.tileSize;
+    const int tileSize = 1 << frame.tileShift;
     const int tx = tile % frame.tilesX;
     const int ty = tile / frame.tilesX;
     const SplatRect clip = {tx * tileSize, ty * tileSize,
@@ -119,10 +120,10 @@ void splatTilesBegin(SplatTileFrame* frame, SplatEngine* engine, int threads)
     const int height = engine->buffer.height;
     const long long largeTiles =
         static_cast<long long>(width) * height / (largestTileSize * largestTileSize);
-    const int tileSize = largeTiles >= static_cast<long long>(tilesPerThread) * threads
-                             ? largestTileSize
-                             : largestTileSize / 2;
-    frame->tileSize = tileSize;
+    frame->tileShift = largeTiles >= static_cast<long long>(tilesPerThread) * threads
+                           ? largestTileShift
+                           : largestTileShift - 1;
+    const int tileSize = 1 << frame->tileShift;
     frame->passes.clear();
     frame->objects.clear();
     frame->nofChunks = 0;

@@ -38,9 +38,11 @@ struct alignas(64) SplatTileChunk
 struct SplatTileFrame
 {
     // Large tiles share fewer splats, small ones spread the work better over many threads.
-    static constexpr int largestTileSize = 64;
-    int tileSize = largestTileSize;
-    static constexpr int chunkSize = 16384; // surfels set up by one task
+    static constexpr int largestTileShift = 6;
+    static constexpr int largestTileSize = 1 << largestTileShift;
+    int tileShift = largestTileShift; // tiles are 1 << tileShift pixels wide and high
+    // Surfels set up by one task: their splats stay in the core's own cache until sorted.
+    static constexpr int chunkSize = 4096;
     std::vector<SplatContext> passes;
     std::vector<Object*> objects;
     std::vector<SplatTileChunk> chunks; // the first nofChunks are in use
