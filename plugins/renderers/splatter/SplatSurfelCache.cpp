@@ -29,7 +29,7 @@ void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, Spl
     const int count = static_cast<int>(surfels.size());
     cache->records.resize(surfels.size());
     pool->run((count + surfelsPerTask - 1) / surfelsPerTask,
-              [cache, count](int task)
+              [cache, count](int task, int)
               {
                   const int end = std::min(count, (task + 1) * surfelsPerTask);
                   for (int i = task * surfelsPerTask; i < end; ++i)

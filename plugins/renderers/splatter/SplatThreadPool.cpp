@@ -37,25 +37,25 @@ void SplatThreadPool::setThreadCount(int threads)
     stopWorkers();
     for (int i = 1; i < threads; ++i)
     {
-        workers.emplace_back(&SplatThreadPool::work, this);
+        workers.emplace_back(&SplatThreadPool::work, this, i);
     }
 }
 
-void SplatThreadPool::drain(const std::function<void(int)>& job, int jobs)
+void SplatThreadPool::drain(const std::function<void(int, int)>& job, int jobs, int thread)
 {
     for (int i = next.fetch_add(1); i < jobs; i = next.fetch_add(1))
     {
-        job(i);
+        job(i, thread);
     }
 }
 
-void SplatThreadPool::run(int jobs, const std::function<void(int)>& job)
+void SplatThreadPool::run(int jobs, const std::function<void(int, int)>& job)
 {
     if (workers.empty() || jobs <= 1)
     {
         for (int i = 0; i < jobs; ++i)
         {
-            job(i);
+            job(i, 0);
         }
         return;
     }
@@ -68,13 +68,13 @@ void SplatThreadPool::run(int jobs, const std::function<void(int)>& job)
         ++generation;
     }
     wake.notify_all();
-    drain(job, jobs);
+    drain(job, jobs, 0);
     std::unique_lock<std::mutex> lock(mutex);
     finished.wait(lock, [this] { return busy == 0; });
     task = nullptr;
 }
 
-void SplatThreadPool::work()
+void SplatThreadPool::work(int thread)
 {
     unsigned long long seen = 0;
     std::unique_lock<std::mutex> lock(mutex);
@@ -86,10 +86,10 @@ void SplatThreadPool::work()
             return;
         }
         seen = generation;
-        const std::function<void(int)>* job = task;
+        const std::function<void(int, int)>* job = task;
         const int jobs = count;
         lock.unlock();
-        drain(*job, jobs);
+        drain(*job, jobs, thread);
         lock.lock();
         if (--busy == 0)
         {

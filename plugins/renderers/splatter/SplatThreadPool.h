@@ -22,19 +22,21 @@ public:
     void setThreadCount(int threads);
     int getThreadCount() const { return static_cast<int>(workers.size()) + 1; }
 
-    // Calls task(i) for every i in [0, count) and returns when all have returned.
-    void run(int count, const std::function<void(int)>& task);
+    // Calls task(i, thread) for every i in [0, count) and returns when all have returned; thread
+    // tells the threads apart (0 is the calling thread, below getThreadCount()), so that a task
+    // can use scratch memory of its thread.
+    void run(int count, const std::function<void(int, int)>& task);
 
 private:
     void stopWorkers();
-    void work();
-    void drain(const std::function<void(int)>& task, int count);
+    void work(int thread);
+    void drain(const std::function<void(int, int)>& task, int count, int thread);
 
     std::vector<std::thread> workers;
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable finished;
-    const std::function<void(int)>* task = nullptr;
+    const std::function<void(int, int)>* task = nullptr;
     int count = 0;
     std::atomic<int> next{0};
     int busy = 0;

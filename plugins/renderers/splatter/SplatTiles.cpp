@@ -154,11 +154,12 @@ void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurf
     const SplatContext* passContext = &frame->passes.back();
     const bool drawn = draws(context);
     const bool info = context.attributes & FrameBufferInterface::SPLAT_INFO;
+    frame->staging.resize(
+        std::max(frame->staging.size(), static_cast<size_t>(pool->getThreadCount())));
     pool->run(chunks,
-              [=](int task)
+              [=](int task, int thread)
               {
-                  // Set up in a buffer of the thread's own, then sorted into the chunk.
-                  thread_local std::vector<SplatTileSplat> staged;
+                  std::vector<SplatTileSplat>& staged = frame->staging[thread];
                   if (staged.size() < static_cast<size_t>(chunkSize))
                   {
                       staged.resize(chunkSize);
@@ -206,5 +207,5 @@ void splatTilesDraw(SplatTileFrame* frame, SplatEngine* engine, SplatThreadPool*
                             frameBuffer,
                             frameBuffer->getImagePixels(),
                             frameBuffer->getImageStride()};
-    pool->run(tiles, [frame, &out](int tile) { drawTile(*frame, out, tile); });
+    pool->run(tiles, [frame, &out](int tile, int) { drawTile(*frame, out, tile); });
 }

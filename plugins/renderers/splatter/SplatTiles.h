@@ -46,6 +46,8 @@ struct SplatTileFrame
     std::vector<SplatContext> passes;
     std::vector<Object*> objects;
     std::vector<SplatTileChunk> chunks; // the first nofChunks are in use
+    // Where each thread sets up the splats of a chunk before sorting them into it.
+    std::vector<std::vector<SplatTileSplat>> staging;
     int nofChunks = 0;
     int tilesX = 0;
     int tilesY = 0;
