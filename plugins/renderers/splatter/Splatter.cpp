@@ -261,6 +261,8 @@ void Splatter::renderFrame(int attributes, bool allObjects)
     if (scene->getNofObjects() == 0)
     {
         frameBuffer->clearImage(emptyPicture);
+        // The objects the pixels showed may be gone.
+        frameBuffer->clearObjects(0, 0, renderWidth - 1, renderHeight - 1);
         repaintWidget();
         return;
     }

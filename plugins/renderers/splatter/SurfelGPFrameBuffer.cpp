@@ -73,7 +73,6 @@ void SurfelGPFrameBuffer::startFrame()
 {
     emptyLists();
     nofSplatInfoEntries = 0;
-    clearObjects(0, 0, size.width() - 1, size.height() - 1);
 }
 
 void SurfelGPFrameBuffer::clearObjects(int x0, int y0, int x1, int y1)

@@ -75,10 +75,10 @@ public:
     const SplatPixel* getSplatPixels() const { return splatPixels; }
     // One row of the picture, for writing a whole row at once.
     QRgb* getImageRow(int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
-    // Empties the visible-surfel lists and the splat information and forgets the object of every
-    // pixel, for a frame drawn from scratch.
+    // Empties the visible-surfel lists and the splat information, for a frame drawn from scratch.
     void startFrame();
-    // Forgets the object of the pixels of image rows [y0, y1], columns [x0, x1].
+    // Forgets the object of the pixels of image rows [y0, y1], columns [x0, x1]; a frame drawn
+    // from scratch does so for every pixel, tile by tile or at once.
     void clearObjects(int x0, int y0, int x1, int y1);
 
     // For the rasterizer, which may draw disjoint pixels from several threads: it announces a

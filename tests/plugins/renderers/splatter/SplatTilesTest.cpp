@@ -238,23 +238,34 @@ TEST_F(TiledFrames, FollowChangesOfTheSurfelsAnnouncedOrNot)
 
 TEST_F(TiledFrames, ForgetTheObjectOfPixelsThatNoLongerShowIt)
 {
-    Object* first = addObject("first", sphere(3000, 20.0f), 1.5f, Vector3D(0, 0, -150), true, 5);
+    // Moved out of the picture, the next frame covers nothing; deleted, the scene is empty.
     for (bool tiled : {true, false})
     {
-        Renderer renderer(64, tiled, 2);
-        first->setPosition(Vector3D(0, 0, -150), false);
-        renderer.splatter->renderFrame(10, true);
-        ASSERT_EQ(renderer.splatter->getFrameBuffer()->getObjectAtPixel(32, 32), first);
-        // Moved out of the picture: the next frame covers nothing.
-        first->setPosition(Vector3D(0, 0, 500), false);
-        renderer.splatter->renderFrame(10, true);
-        for (int y = 0; y < 64; ++y)
+        for (bool deleted : {false, true})
         {
-            for (int x = 0; x < 64; ++x)
+            Object* object =
+                addObject("o", sphere(3000, 20.0f), 1.5f, Vector3D(0, 0, -150), true, 5);
+            Renderer renderer(64, tiled, 2);
+            renderer.splatter->renderFrame(10, true);
+            ASSERT_EQ(renderer.splatter->getFrameBuffer()->getObjectAtPixel(32, 32), object);
+            if (deleted)
             {
-                ASSERT_EQ(renderer.splatter->getFrameBuffer()->getObjectAtPixel(x, y), nullptr)
-                    << x << ", " << y << " tiled " << tiled;
+                Scene::getInstance()->removeObject(object, false);
             }
+            else
+            {
+                object->setPosition(Vector3D(0, 0, 500), false);
+            }
+            renderer.splatter->renderFrame(10, true);
+            for (int y = 0; y < 64; ++y)
+            {
+                for (int x = 0; x < 64; ++x)
+                {
+                    ASSERT_EQ(renderer.splatter->getFrameBuffer()->getObjectAtPixel(x, y), nullptr)
+                        << x << ", " << y << " tiled " << tiled << " deleted " << deleted;
+                }
+            }
+            Scene::destroyInstance();
         }
     }
 }
