@@ -17,6 +17,8 @@ struct ToolPlugin
     const char* module;
     const char* name;
     const char* className;
+    // Whether the tool can be used with nothing else set up.
+    bool availableAlone;
     bool hasDestroyTool;
 };
 
@@ -26,8 +28,11 @@ void PrintTo(const ToolPlugin& plugin, std::ostream* stream)
 }
 
 const ToolPlugin plugins[] = {
-    {LAMP_MODULE, "Lamp", "Lamp", false},
-    {SIEVE_MODULE, "Sieve", "Sieve", true},
+    {LAMP_MODULE, "Lamp", "Lamp", true, false},
+    // No renderer and no scene object to filter.
+    {SIEVE_MODULE, "Sieve", "Sieve", false, true},
+    // Without a brush chooser there is no brush to paint with.
+    {DAUB_MODULE, "Daub", "Daub", false, false},
 };
 
 typedef void (*DestroyToolFunction)(ToolInterface*);
@@ -63,6 +68,7 @@ TEST_P(ToolPluginTest, ExportsItsEntryPoints)
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first, second);
     EXPECT_STREQ(first->metaObject()->className(), plugin.className);
+    EXPECT_EQ(first->isAvailable(), plugin.availableAlone);
     EXPECT_NE(first->getToolCursor(), nullptr);
     delete first;
 
