@@ -1,0 +1,138 @@
+#include "MeshSampler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <open3d/geometry/PointCloud.h>
+#include <open3d/geometry/TriangleMesh.h>
+#include <open3d/io/TriangleMeshIO.h>
+#include <open3d/utility/Random.h>
+
+#include "ScanLog.h"
+#include "ScanProgress.h"
+
+namespace
+{
+
+bool isFinite(const Eigen::Vector3d& v)
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// Faces whose corners the file does not hold, or that lie at infinity, are left out; the
+// library would read beyond its vertices.
+void keepSoundTriangles(open3d::geometry::TriangleMesh& mesh)
+{
+    const int vertices = static_cast<int>(mesh.vertices_.size());
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < mesh.triangles_.size(); ++t)
+    {
+        const Eigen::Vector3i& triangle = mesh.triangles_[t];
+        bool sound = true;
+        for (int c = 0; c < 3; ++c)
+        {
+            sound = sound && triangle[c] >= 0 && triangle[c] < vertices &&
+                    isFinite(mesh.vertices_[static_cast<std::size_t>(triangle[c])]);
+        }
+        if (sound)
+        {
+            mesh.triangles_[kept++] = triangle;
+        }
+    }
+    mesh.triangles_.resize(kept);
+    // Normals and texture data of the file are not used, and could be shorter than the faces.
+    mesh.triangle_normals_.clear();
+    mesh.triangle_uvs_.clear();
+    mesh.triangle_material_ids_.clear();
+    if (mesh.vertex_colors_.size() != mesh.vertices_.size())
+    {
+        mesh.vertex_colors_.clear();
+    }
+    if (mesh.vertex_normals_.size() != mesh.vertices_.size())
+    {
+        mesh.vertex_normals_.clear();
+    }
+}
+
+} // namespace
+
+void appendCloud(const open3d::geometry::PointCloud& cloud, ScanPoints& points)
+{
+    const bool normals = cloud.normals_.size() == cloud.points_.size();
+    const bool colours = cloud.colors_.size() == cloud.points_.size();
+    if (normals)
+    {
+        points.fields |= ScanPoints::normalBits;
+    }
+    if (colours)
+    {
+        points.fields |= ScanPoints::colourBits;
+    }
+    points.reserve(cloud.points_.size());
+    for (std::size_t i = 0; i < cloud.points_.size(); ++i)
+    {
+        float* p = points.append();
+        for (int c = 0; c < 3; ++c)
+        {
+            p[ScanPoints::X + c] = static_cast<float>(cloud.points_[i][c]);
+            if (normals)
+            {
+                p[ScanPoints::NormalX + c] = static_cast<float>(cloud.normals_[i][c]);
+            }
+            if (colours)
+            {
+                p[ScanPoints::Red + c] = static_cast<float>(cloud.colors_[i][c] * 255.0);
+            }
+        }
+    }
+}
+
+bool MeshSampler::read(const QString& fileName, int surfels, ScanPoints& points, int to,
+                       QString* error)
+{
+    const int readTo = to * 3 / 4;
+    const ScanProgress reading(
+        QCoreApplication::translate("MeshSampler", "Reading %1").arg(fileName), 0, readTo);
+    try
+    {
+        open3d::geometry::TriangleMesh mesh;
+        open3d::io::ReadTriangleMeshOptions options;
+        options.update_progress = [&reading](double percent)
+        {
+            reading.set(percent / 100.0);
+            return true;
+        };
+        if (!open3d::io::ReadTriangleMesh(QFile::encodeName(fileName).toStdString(), mesh, options))
+        {
+            *error = QStringLiteral("the mesh does not parse");
+            return false;
+        }
+        keepSoundTriangles(mesh);
+        if (mesh.triangles_.empty())
+        {
+            open3d::geometry::PointCloud vertices;
+            vertices.points_ = mesh.vertices_;
+            vertices.normals_ = mesh.vertex_normals_;
+            vertices.colors_ = mesh.vertex_colors_;
+            appendCloud(vertices, points);
+            return true;
+        }
+        const ScanProgress sampling(QCoreApplication::translate("MeshSampler", "Sampling the mesh"),
+                                    readTo, to);
+        // The same file gives the same surfels each time.
+        open3d::utility::random::Seed(1);
+        const std::shared_ptr<open3d::geometry::PointCloud> samples =
+            mesh.SamplePointsUniformly(static_cast<std::size_t>(surfels), true);
+        appendCloud(*samples, points);
+        sampling.set(1.0);
+    }
+    catch (const std::exception& exception)
+    {
+        qCDebug(scanLog) << "MeshSampler: read:" << exception.what();
+        *error = QStringLiteral("the mesh does not parse");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include "ScanPoints.h"
+
+// Reads a mesh file with the library and samples its surface evenly into points with face
+// normals and interpolated vertex colours. A mesh without faces gives its vertices.
+class MeshSampler
+{
+public:
+    // Progress runs from 0 to 'to'. False with error set when the file cannot be read.
+    static bool read(const QString& fileName, int surfels, ScanPoints& points, int to,
+                     QString* error);
+};
+
+namespace open3d::geometry
+{
+class PointCloud;
+}
+
+// Adds the library's points, with their normals and colours where it has them.
+void appendCloud(const open3d::geometry::PointCloud& cloud, ScanPoints& points);

@@ -1,0 +1,228 @@
+#include "ScanFileCheck.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QtEndian>
+#include <limits>
+
+namespace ScanFileCheck
+{
+
+namespace
+{
+
+const int maximumFields = 64;
+const int maximumFieldCount = 1024;
+// LZF stores a run of at most 264 bytes in 3: no stream grows by more than this factor.
+const qint64 largestCompression = 100;
+
+QList<QByteArray> words(const QByteArray& line)
+{
+    return line.simplified().split(' ');
+}
+
+bool fail(QString* error, const char* text)
+{
+    *error = QString::fromLatin1(text);
+    return false;
+}
+
+} // namespace
+
+bool checkPcd(const uchar* data, qint64 size, QString* error)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                                     static_cast<int>(qMin<qint64>(size, 1 << 16)));
+    int position = 0;
+    QList<QByteArray> fields, sizes, types, counts;
+    qint64 width = -1, height = -1, points = -1;
+    QByteArray encoding;
+    while (encoding.isEmpty())
+    {
+        const int lineEnd = bytes.indexOf('\n', position);
+        if (lineEnd < 0)
+        {
+            return fail(error, "the PCD header has no DATA line");
+        }
+        const QList<QByteArray> line = words(bytes.mid(position, lineEnd - position));
+        position = lineEnd + 1;
+        const QByteArray& keyword = line[0];
+        bool ok = true;
+        if (keyword == "FIELDS")
+        {
+            fields = line.mid(1);
+        }
+        else if (keyword == "SIZE")
+        {
+            sizes = line.mid(1);
+        }
+        else if (keyword == "TYPE")
+        {
+            types = line.mid(1);
+        }
+        else if (keyword == "COUNT")
+        {
+            counts = line.mid(1);
+        }
+        else if (keyword == "WIDTH" && line.size() == 2)
+        {
+            width = line[1].toLongLong(&ok);
+        }
+        else if (keyword == "HEIGHT" && line.size() == 2)
+        {
+            height = line[1].toLongLong(&ok);
+        }
+        else if (keyword == "POINTS" && line.size() == 2)
+        {
+            points = line[1].toLongLong(&ok);
+        }
+        else if (keyword == "DATA" && line.size() == 2)
+        {
+            encoding = line[1];
+        }
+        if (!ok)
+        {
+            return fail(error, "a PCD count does not parse");
+        }
+    }
+    if (fields.isEmpty() || fields.size() > maximumFields || sizes.size() != fields.size() ||
+        types.size() != fields.size() || (!counts.isEmpty() && counts.size() != fields.size()))
+    {
+        return fail(error, "the PCD fields do not match their sizes and types");
+    }
+    qint64 pointSize = 0;
+    qint64 values = 0;
+    for (int i = 0; i < fields.size(); ++i)
+    {
+        bool ok = false;
+        const int fieldSize = sizes[i].toInt(&ok);
+        if (!ok || (fieldSize != 1 && fieldSize != 2 && fieldSize != 4 && fieldSize != 8) ||
+            (types[i] != "I" && types[i] != "U" && types[i] != "F") ||
+            (types[i] == "F" && fieldSize < 4))
+        {
+            return fail(error, "a PCD field has an unknown size or type");
+        }
+        const int count = counts.isEmpty() ? 1 : counts[i].toInt(&ok);
+        if (!ok || count < 1 || count > maximumFieldCount)
+        {
+            return fail(error, "a PCD field has a bad count");
+        }
+        pointSize += fieldSize * count;
+        values += count;
+    }
+    if (width < 0 || height < 0 || width > std::numeric_limits<qint32>::max() ||
+        height > std::numeric_limits<qint32>::max() || (points >= 0 && points != width * height))
+    {
+        return fail(error, "the PCD point counts do not agree");
+    }
+    points = width * height;
+    const qint64 available = size - position;
+    if (encoding == "ascii")
+    {
+        if (points * values * 2 - 1 > available)
+        {
+            return fail(error, "the PCD header announces more points than the file holds");
+        }
+    }
+    else if (encoding == "binary")
+    {
+        if (points * pointSize > available)
+        {
+            return fail(error, "the PCD header announces more points than the file holds");
+        }
+    }
+    else if (encoding == "binary_compressed")
+    {
+        if (available < 8)
+        {
+            return fail(error, "the compressed PCD data ends early");
+        }
+        const quint32 compressed = qFromLittleEndian<quint32>(data + position);
+        const quint32 uncompressed = qFromLittleEndian<quint32>(data + position + 4);
+        if (compressed > available - 8 || uncompressed != points * pointSize ||
+            uncompressed > largestCompression * compressed + 1024)
+        {
+            return fail(error, "the PCD header announces more points than the file holds");
+        }
+    }
+    else
+    {
+        return fail(error, "unknown PCD data encoding");
+    }
+    return true;
+}
+
+bool checkOff(const uchar* data, qint64 size, QString* error)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                                     static_cast<int>(qMin<qint64>(size, 1 << 16)));
+    QList<QByteArray> tokens;
+    int position = 0;
+    // The keyword, then the counts of vertices, faces and edges, comments between them.
+    while (tokens.size() < 4)
+    {
+        int lineEnd = bytes.indexOf('\n', position);
+        if (lineEnd < 0)
+        {
+            lineEnd = bytes.size();
+        }
+        QByteArray line = bytes.mid(position, lineEnd - position);
+        const int comment = line.indexOf('#');
+        if (comment >= 0)
+        {
+            line.truncate(comment);
+        }
+        for (const QByteArray& word : words(line))
+        {
+            if (!word.isEmpty() && tokens.size() < 4)
+            {
+                tokens.append(word);
+            }
+        }
+        if (lineEnd >= bytes.size() && tokens.size() < 4)
+        {
+            return fail(error, "the OFF header ends early");
+        }
+        position = lineEnd + 1;
+    }
+    if (!tokens[0].endsWith("OFF"))
+    {
+        return fail(error, "no OFF header");
+    }
+    bool vertexOk = false, faceOk = false;
+    const qint64 vertices = tokens[1].toLongLong(&vertexOk);
+    const qint64 faces = tokens[2].toLongLong(&faceOk);
+    if (!vertexOk || !faceOk || vertices < 0 || faces < 0 || vertices > (1ll << 40) ||
+        faces > (1ll << 40))
+    {
+        return fail(error, "the OFF counts do not parse");
+    }
+    // A vertex takes at least "0 0 0" and a line end, a triangle "3 0 1 2" and a line end.
+    if (vertices * 6 + faces * 8 - 1 > size - position)
+    {
+        return fail(error, "the OFF header announces more points than the file holds");
+    }
+    return true;
+}
+
+bool checkStl(const uchar* data, qint64 size, QString* error)
+{
+    if (size >= 84 && 84 + 50 * static_cast<qint64>(qFromLittleEndian<quint32>(data + 80)) == size)
+    {
+        return true;
+    }
+    qint64 first = 0;
+    while (first < size && (data[first] == ' ' || data[first] == '\t' || data[first] == '\r' ||
+                            data[first] == '\n'))
+    {
+        ++first;
+    }
+    if (size - first >= 5 &&
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data + first), 5) == "solid")
+    {
+        return true;
+    }
+    return fail(error, "the STL triangle count does not match the file size");
+}
+
+} // namespace ScanFileCheck
