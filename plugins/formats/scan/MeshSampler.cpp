@@ -89,8 +89,8 @@ void appendCloud(const open3d::geometry::PointCloud& cloud, ScanPoints& points)
     }
 }
 
-bool MeshSampler::read(const QString& fileName, int surfels, ScanPoints& points, int to,
-                       QString* error)
+bool MeshSampler::read(const QString& fileName, Format format, int surfels, ScanPoints& points,
+                       int to, QString* error)
 {
     const int readTo = to * 3 / 4;
     const ScanProgress reading(
@@ -104,7 +104,13 @@ bool MeshSampler::read(const QString& fileName, int surfels, ScanPoints& points,
             reading.set(percent / 100.0);
             return true;
         };
-        if (!open3d::io::ReadTriangleMesh(QFile::encodeName(fileName).toStdString(), mesh, options))
+        // The readers of their own: the general importer drops faces of more than three
+        // corners.
+        static bool (*const readers[])(const std::string&, open3d::geometry::TriangleMesh&,
+                                       const open3d::io::ReadTriangleMeshOptions&) = {
+            open3d::io::ReadTriangleMeshFromPLY, open3d::io::ReadTriangleMeshFromOBJ,
+            open3d::io::ReadTriangleMeshFromOFF, open3d::io::ReadTriangleMeshUsingASSIMP};
+        if (!readers[format](QFile::encodeName(fileName).toStdString(), mesh, options))
         {
             *error = QStringLiteral("the mesh does not parse");
             return false;

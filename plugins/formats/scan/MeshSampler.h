@@ -9,9 +9,17 @@
 class MeshSampler
 {
 public:
+    enum Format
+    {
+        Ply,
+        Obj,
+        Off,
+        // Read through the library's general importer, which also looks at the suffix.
+        Stl
+    };
     // Progress runs from 0 to 'to'. False with error set when the file cannot be read.
-    static bool read(const QString& fileName, int surfels, ScanPoints& points, int to,
-                     QString* error);
+    static bool read(const QString& fileName, Format format, int surfels, ScanPoints& points,
+                     int to, QString* error);
 };
 
 namespace open3d::geometry

@@ -163,7 +163,7 @@ ScanCodec::Format ScanCodec::recognise(const char* data, int size)
         {
             const QByteArray first =
                 QByteArray(line, static_cast<int>(lineEnd - line)).simplified();
-            const QByteArray keyword = first.left(first.indexOf(' '));
+            const QByteArray keyword = first.split(' ').first();
             if (keyword.endsWith("OFF") && keyword.size() <= 5)
             {
                 return Off;
@@ -230,7 +230,7 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
     {
         format = content;
     }
-    // The library chooses its mesh readers by the suffix.
+    // The library's general importer, which reads STL, also goes by the suffix.
     const bool librarySuffix = formatOfSuffix(fileName) == format;
     const ScanProgress reading(tr("Reading %1").arg(FileTools::getFileName(fileName)), 0,
                                readShare);
@@ -252,12 +252,8 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         {
             return PlyPointReader::read(bytes.data, bytes.size, header, points, reading, error);
         }
-        if (!librarySuffix)
-        {
-            *error = tr("a PLY mesh must have the suffix .ply");
-            return false;
-        }
-        return MeshSampler::read(fileName, ScanOptions::getMeshSurfels(), points, readShare, error);
+        return MeshSampler::read(fileName, MeshSampler::Ply, ScanOptions::getMeshSurfels(), points,
+                                 readShare, error);
     }
     case Xyz:
         return XyzReader::read(bytes.data, bytes.size, points, reading, error);
@@ -300,12 +296,16 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         {
             return false;
         }
-        if (!librarySuffix)
+        if (format == Stl && !librarySuffix)
         {
-            *error = tr("the suffix does not name the mesh format");
+            *error = tr("an STL file needs the suffix .stl");
             return false;
         }
-        return MeshSampler::read(fileName, ScanOptions::getMeshSurfels(), points, readShare, error);
+        return MeshSampler::read(fileName,
+                                 format == Obj   ? MeshSampler::Obj
+                                 : format == Off ? MeshSampler::Off
+                                                 : MeshSampler::Stl,
+                                 ScanOptions::getMeshSurfels(), points, readShare, error);
     case Unknown:
         break;
     }
