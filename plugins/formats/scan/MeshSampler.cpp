@@ -127,10 +127,11 @@ bool MeshSampler::read(const QString& fileName, Format format, int surfels, Scan
         }
         const ScanProgress sampling(QCoreApplication::translate("MeshSampler", "Sampling the mesh"),
                                     readTo, to);
-        // The same file gives the same surfels each time.
+        // The same file gives the same surfels each time. Normals the file gives at the corners
+        // are interpolated, as its maker meant the surface to be shaded; else each face's own.
         open3d::utility::random::Seed(1);
         const std::shared_ptr<open3d::geometry::PointCloud> samples =
-            mesh.SamplePointsUniformly(static_cast<std::size_t>(surfels), true);
+            mesh.SamplePointsUniformly(static_cast<std::size_t>(surfels), !mesh.HasVertexNormals());
         appendCloud(*samples, points);
         sampling.set(1.0);
     }

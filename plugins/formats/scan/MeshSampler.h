@@ -5,7 +5,8 @@
 #include "ScanPoints.h"
 
 // Reads a mesh file with the library and samples its surface evenly into points with face
-// normals and interpolated vertex colours. A mesh without faces gives its vertices.
+// normals (interpolated vertex normals where the file gives them) and interpolated vertex
+// colours. A mesh without faces gives its vertices.
 class MeshSampler
 {
 public:
