@@ -12,6 +12,7 @@
 
 #include "ScanLog.h"
 #include "ScanProgress.h"
+#include "StlReader.h"
 
 namespace
 {
@@ -50,7 +51,13 @@ void keepSoundTriangles(open3d::geometry::TriangleMesh& mesh)
     {
         mesh.vertex_colors_.clear();
     }
-    if (mesh.vertex_normals_.size() != mesh.vertices_.size())
+    // Corner normals are used only when every one of them is a direction.
+    bool directions = mesh.vertex_normals_.size() == mesh.vertices_.size();
+    for (const Eigen::Vector3d& normal : mesh.vertex_normals_)
+    {
+        directions = directions && isFinite(normal) && normal.norm() > 1e-12;
+    }
+    if (!directions)
     {
         mesh.vertex_normals_.clear();
     }
@@ -109,7 +116,7 @@ bool MeshSampler::read(const QString& fileName, Format format, int surfels, Scan
         static bool (*const readers[])(const std::string&, open3d::geometry::TriangleMesh&,
                                        const open3d::io::ReadTriangleMeshOptions&) = {
             open3d::io::ReadTriangleMeshFromPLY, open3d::io::ReadTriangleMeshFromOBJ,
-            open3d::io::ReadTriangleMeshFromOFF, open3d::io::ReadTriangleMeshUsingASSIMP};
+            open3d::io::ReadTriangleMeshFromOFF, readStl};
         if (!readers[format](QFile::encodeName(fileName).toStdString(), mesh, options))
         {
             *error = QStringLiteral("the mesh does not parse");

@@ -15,7 +15,6 @@ public:
         Ply,
         Obj,
         Off,
-        // Read through the library's general importer, which also looks at the suffix.
         Stl
     };
     // Progress runs from 0 to 'to'. False with error set when the file cannot be read.

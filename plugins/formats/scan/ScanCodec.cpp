@@ -230,8 +230,6 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
     {
         format = content;
     }
-    // The library's general importer, which reads STL, also goes by the suffix.
-    const bool librarySuffix = formatOfSuffix(fileName) == format;
     const ScanProgress reading(tr("Reading %1").arg(FileTools::getFileName(fileName)), 0,
                                readShare);
     switch (format)
@@ -294,11 +292,6 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         if ((format == Off && !ScanFileCheck::checkOff(bytes.data, bytes.size, error)) ||
             (format == Stl && !ScanFileCheck::checkStl(bytes.data, bytes.size, error)))
         {
-            return false;
-        }
-        if (format == Stl && !librarySuffix)
-        {
-            *error = tr("an STL file needs the suffix .stl");
             return false;
         }
         return MeshSampler::read(fileName,

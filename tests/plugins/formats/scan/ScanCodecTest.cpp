@@ -412,6 +412,13 @@ std::vector<BadCase> badCases()
          "announces more points"},
         {"StlAnnouncingMoreTriangles", "big.stl",
          ScanFiles::binaryStl(ScanFiles::tetrahedron(), 90000000), "does not match"},
+        // The fuzzer found that the library's general importer leaks on this text STL.
+        {"StlThatLeakedInTheLibrary", "leak.stl",
+         QByteArray::fromHex("736f6c696420740a6661636574206e6f726d616c2030203020310a6f757465685d"
+                             "0b004060000072206c6f6f2a080000727465782030203020300a766572746578"
+                             "2032203020300a7665727465782030203120300a656e646c6f6f685d0b004060"
+                             "000065740a656e64736f6c696420740a"),
+         "does not parse"},
         {"XyzWithWords", "words.xyz", "1 2 3\n4 five 6\n", "line 2"},
         {"XyzOnlyInvalid", "nan.xyz", "nan 0 0\n0 inf 0\n", "no point has valid coordinates"},
         {"Empty", "empty.ply", "", "empty"},
