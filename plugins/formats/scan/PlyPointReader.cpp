@@ -131,17 +131,6 @@ bool readCount(Cursor& cursor, PlyHeader::Type type, double* count)
            *count == std::floor(*count);
 }
 
-// Values beyond the float range become infinite, and such points are dropped later.
-float toFloat(double value)
-{
-    if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
-    {
-        return std::isnan(value) ? std::numeric_limits<float>::quiet_NaN()
-                                 : std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(value);
-}
-
 bool skipRecord(Cursor& cursor, const PlyHeader::Element& element)
 {
     for (const PlyHeader::Property& property : element.properties)
@@ -256,7 +245,7 @@ bool PlyPointReader::read(const uchar* data, qint64 size, const PlyHeader& heade
             {
                 value *= 255.0;
             }
-            point[field] = toFloat(value);
+            point[field] = ScanPoints::toFloat(value);
         }
         if (i % block == block - 1)
         {

@@ -47,6 +47,10 @@ public:
     float* append();
     void reserve(std::size_t count) { values.reserve(count * FieldCount); }
 
+    // A value of the file as a float; beyond the float range it becomes infinite, and such
+    // points are dropped.
+    static float toFloat(double value);
+
     // Removes the points whose position or normal is not finite; returns how many.
     std::size_t dropInvalid();
 

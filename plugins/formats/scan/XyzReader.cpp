@@ -41,16 +41,6 @@ bool parseLine(const char* begin, const char* end, double* values, int* count)
     }
 }
 
-float toFloat(double value)
-{
-    if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
-    {
-        return std::isnan(value) ? std::numeric_limits<float>::quiet_NaN()
-                                 : std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(value);
-}
-
 bool isUnitLength(const double* v)
 {
     const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -117,14 +107,14 @@ bool XyzReader::read(const uchar* data, qint64 size, ScanPoints& points,
             float* point = points.append();
             for (int i = 0; i < 3; ++i)
             {
-                point[ScanPoints::X + i] = toFloat(values[i]);
+                point[ScanPoints::X + i] = ScanPoints::toFloat(values[i]);
                 if (normalsAt >= 0)
                 {
-                    point[ScanPoints::NormalX + i] = toFloat(values[normalsAt + i]);
+                    point[ScanPoints::NormalX + i] = ScanPoints::toFloat(values[normalsAt + i]);
                 }
                 if (coloursAt >= 0)
                 {
-                    const float colour = toFloat(values[coloursAt + i]);
+                    const float colour = ScanPoints::toFloat(values[coloursAt + i]);
                     point[ScanPoints::Red + i] = colour;
                     largestColour = std::fmax(largestColour, colour);
                 }
