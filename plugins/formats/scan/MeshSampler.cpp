@@ -96,6 +96,36 @@ void appendCloud(const open3d::geometry::PointCloud& cloud, ScanPoints& points)
     }
 }
 
+namespace
+{
+
+// Samples a mesh read by any reader; a mesh without sound faces gives its vertices.
+void sampleMesh(open3d::geometry::TriangleMesh& mesh, int surfels, ScanPoints& points, int from,
+                int to)
+{
+    keepSoundTriangles(mesh);
+    if (mesh.triangles_.empty())
+    {
+        open3d::geometry::PointCloud vertices;
+        vertices.points_ = mesh.vertices_;
+        vertices.normals_ = mesh.vertex_normals_;
+        vertices.colors_ = mesh.vertex_colors_;
+        appendCloud(vertices, points);
+        return;
+    }
+    const ScanProgress sampling(QCoreApplication::translate("MeshSampler", "Sampling the mesh"),
+                                from, to);
+    // The same file gives the same surfels each time. Normals the file gives at the corners
+    // are interpolated, as its maker meant the surface to be shaded; else each face's own.
+    open3d::utility::random::Seed(1);
+    const std::shared_ptr<open3d::geometry::PointCloud> samples =
+        mesh.SamplePointsUniformly(static_cast<std::size_t>(surfels), !mesh.HasVertexNormals());
+    appendCloud(*samples, points);
+    sampling.set(1.0);
+}
+
+} // namespace
+
 bool MeshSampler::read(const QString& fileName, Format format, int surfels, ScanPoints& points,
                        int to, QString* error)
 {
@@ -115,37 +145,71 @@ bool MeshSampler::read(const QString& fileName, Format format, int surfels, Scan
         // corners.
         static bool (*const readers[])(const std::string&, open3d::geometry::TriangleMesh&,
                                        const open3d::io::ReadTriangleMeshOptions&) = {
-            open3d::io::ReadTriangleMeshFromPLY, open3d::io::ReadTriangleMeshFromOBJ,
-            open3d::io::ReadTriangleMeshFromOFF, readStl};
+            open3d::io::ReadTriangleMeshFromOBJ, open3d::io::ReadTriangleMeshFromOFF, readStl};
         if (!readers[format](QFile::encodeName(fileName).toStdString(), mesh, options))
         {
             *error = QStringLiteral("the mesh does not parse");
             return false;
         }
-        keepSoundTriangles(mesh);
-        if (mesh.triangles_.empty())
-        {
-            open3d::geometry::PointCloud vertices;
-            vertices.points_ = mesh.vertices_;
-            vertices.normals_ = mesh.vertex_normals_;
-            vertices.colors_ = mesh.vertex_colors_;
-            appendCloud(vertices, points);
-            return true;
-        }
-        const ScanProgress sampling(QCoreApplication::translate("MeshSampler", "Sampling the mesh"),
-                                    readTo, to);
-        // The same file gives the same surfels each time. Normals the file gives at the corners
-        // are interpolated, as its maker meant the surface to be shaded; else each face's own.
-        open3d::utility::random::Seed(1);
-        const std::shared_ptr<open3d::geometry::PointCloud> samples =
-            mesh.SamplePointsUniformly(static_cast<std::size_t>(surfels), !mesh.HasVertexNormals());
-        appendCloud(*samples, points);
-        sampling.set(1.0);
+        sampleMesh(mesh, surfels, points, readTo, to);
     }
     catch (const std::exception& exception)
     {
         qCDebug(scanLog) << "MeshSampler: read:" << exception.what();
         *error = QStringLiteral("the mesh does not parse");
+        return false;
+    }
+    return true;
+}
+
+bool MeshSampler::sample(ScanPoints& points, const std::vector<std::array<int, 3>>& triangles,
+                         int surfels, int from, int to, QString* error)
+{
+    try
+    {
+        open3d::geometry::TriangleMesh mesh;
+        const std::size_t n = points.size();
+        mesh.vertices_.resize(n);
+        if (points.hasNormals())
+        {
+            mesh.vertex_normals_.resize(n);
+        }
+        const bool colours = (points.fields & ScanPoints::colourBits) == ScanPoints::colourBits;
+        if (colours)
+        {
+            mesh.vertex_colors_.resize(n);
+        }
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float* p = points.point(i);
+            mesh.vertices_[i] =
+                Eigen::Vector3d(p[ScanPoints::X], p[ScanPoints::Y], p[ScanPoints::Z]);
+            if (points.hasNormals())
+            {
+                mesh.vertex_normals_[i] = Eigen::Vector3d(
+                    p[ScanPoints::NormalX], p[ScanPoints::NormalY], p[ScanPoints::NormalZ]);
+            }
+            if (colours)
+            {
+                mesh.vertex_colors_[i] =
+                    Eigen::Vector3d(p[ScanPoints::Red], p[ScanPoints::Green], p[ScanPoints::Blue]) /
+                    255.0;
+            }
+        }
+        mesh.triangles_.reserve(triangles.size());
+        for (const std::array<int, 3>& t : triangles)
+        {
+            mesh.triangles_.emplace_back(t[0], t[1], t[2]);
+        }
+        // The samples take the vertices' place.
+        ScanPoints samples;
+        sampleMesh(mesh, surfels, samples, from, to);
+        points = std::move(samples);
+    }
+    catch (const std::exception& exception)
+    {
+        qCDebug(scanLog) << "MeshSampler: sample:" << exception.what();
+        *error = QStringLiteral("the mesh cannot be sampled");
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <vector>
 
 #include "ScanPoints.h"
 
@@ -12,7 +14,6 @@ class MeshSampler
 public:
     enum Format
     {
-        Ply,
         Obj,
         Off,
         Stl
@@ -20,6 +21,10 @@ public:
     // Progress runs from 0 to 'to'. False with error set when the file cannot be read.
     static bool read(const QString& fileName, Format format, int surfels, ScanPoints& points,
                      int to, QString* error);
+    // Samples the mesh of the given vertices and triangles (of a file read by this plug-in); the
+    // samples replace the vertices. Progress runs from 'from' to 'to'.
+    static bool sample(ScanPoints& points, const std::vector<std::array<int, 3>>& triangles,
+                       int surfels, int from, int to, QString* error);
 };
 
 namespace open3d::geometry

@@ -36,12 +36,6 @@ const int maximumProperties = 256;
 
 } // namespace
 
-int PlyHeader::sizeOf(Type type)
-{
-    static const int sizes[] = {1, 1, 2, 2, 4, 4, 4, 8, 0};
-    return sizes[type];
-}
-
 bool PlyHeader::Element::hasLists() const
 {
     for (const Property& property : properties)

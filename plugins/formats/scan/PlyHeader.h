@@ -45,7 +45,11 @@ public:
         int recordSize() const;
     };
 
-    static int sizeOf(Type type);
+    static int sizeOf(Type type)
+    {
+        static const int sizes[] = {1, 1, 2, 2, 4, 4, 4, 8, 0};
+        return sizes[type];
+    }
 
     // Reads the header from the start of data (at least the whole header) and checks every count
     // against fileSize. False with a message when the header is malformed or announces more

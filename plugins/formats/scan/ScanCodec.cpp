@@ -73,16 +73,16 @@ bool isObjLine(const char* begin, const char* end)
     return false;
 }
 
-unsigned int channel(float value)
+int channel(float value)
 {
-    return static_cast<unsigned int>(std::lround(std::fmin(std::fmax(value, 0.0f), 255.0f)));
+    // Written as comparisons: this runs for every point of large files.
+    return value > 0.0f ? (value < 255.0f ? static_cast<int>(value + 0.5f) : 255) : 0;
 }
 
 QRgb colour(const float* p, int red, int alpha)
 {
-    return qRgba(static_cast<int>(channel(p[red])), static_cast<int>(channel(p[red + 1])),
-                 static_cast<int>(channel(p[red + 2])),
-                 alpha < 0 ? 255 : static_cast<int>(channel(p[alpha])));
+    return qRgba(channel(p[red]), channel(p[red + 1]), channel(p[red + 2]),
+                 alpha < 0 ? 255 : channel(p[alpha]));
 }
 
 // Unit normals stay exactly as they are, so that a file written by this plug-in reads back
@@ -90,7 +90,7 @@ QRgb colour(const float* p, int red, int alpha)
 Vector3D unitNormal(const float* p)
 {
     Vector3D normal(p[ScanPoints::NormalX], p[ScanPoints::NormalY], p[ScanPoints::NormalZ]);
-    const float length = normal.getLength();
+    const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
     if (length > 0.0f && std::fabs(length - 1.0f) > 1e-5f)
     {
         normal = normal / length;
@@ -248,10 +248,19 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         const PlyHeader::Element* faces = header.find("face");
         if (faces == nullptr || faces->count == 0)
         {
-            return PlyPointReader::read(bytes.data, bytes.size, header, points, reading, error);
+            return PlyPointReader::read(bytes.data, bytes.size, header, points, nullptr, reading,
+                                        error);
         }
-        return MeshSampler::read(fileName, MeshSampler::Ply, ScanOptions::getMeshSurfels(), points,
-                                 readShare, error);
+        // Meshes are read here too: the library's PLY mesh reader crashes on faces whose
+        // corners the file does not hold.
+        std::vector<std::array<int, 3>> triangles;
+        return PlyPointReader::read(
+                   bytes.data, bytes.size, header, points, &triangles,
+                   ScanProgress(tr("Reading %1").arg(FileTools::getFileName(fileName)), 0,
+                                readShare * 3 / 4),
+                   error) &&
+               MeshSampler::sample(points, triangles, ScanOptions::getMeshSurfels(),
+                                   readShare * 3 / 4, readShare, error);
     }
     case Xyz:
         return XyzReader::read(bytes.data, bytes.size, points, reading, error);

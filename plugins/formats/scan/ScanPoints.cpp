@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -12,16 +11,6 @@ const float defaults[ScanPoints::FieldCount] = {0, 0,   0,   0,   0,     1,    2
                                                 0, 255, 255, 255, 0.25f, 0.8f, 0.4f, 0.9f, 0,   0};
 
 } // namespace
-
-float ScanPoints::toFloat(double value)
-{
-    if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
-    {
-        return std::isnan(value) ? std::numeric_limits<float>::quiet_NaN()
-                                 : std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(value);
-}
 
 float* ScanPoints::append()
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 // The per-point values a scan or a mesh sampling gives, one row of floats per point, before they
@@ -49,7 +51,15 @@ public:
 
     // A value of the file as a float; beyond the float range it becomes infinite, and such
     // points are dropped.
-    static float toFloat(double value);
+    static float toFloat(double value)
+    {
+        if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+        {
+            return std::isnan(value) ? std::numeric_limits<float>::quiet_NaN()
+                                     : std::numeric_limits<float>::infinity();
+        }
+        return static_cast<float>(value);
+    }
 
     // Removes the points whose position or normal is not finite; returns how many.
     std::size_t dropInvalid();

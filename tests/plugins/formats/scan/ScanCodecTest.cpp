@@ -175,6 +175,8 @@ std::vector<ReadCase> readCases()
         {"XyzWithNormals", "square.xyz", squareXyz(true), 4, true, false, {}},
         {"XyzWithoutNormals", "sphere.xyz", xyzText(smallSphere()), 400, false, false,
          sphereCentre},
+        {"PlyMesh", "tetrahedron.ply", ScanFiles::tetrahedronPly(), meshSurfels, false, false,
+         Vector3D(3, 4, 5)},
         {"OffMesh", "cube.off", ScanFiles::cubeOff(), meshSurfels, false, false,
          Vector3D(10, -20, 5)},
         {"ObjMesh", "cube.obj", ScanFiles::cubeObj(), meshSurfels, false, false,
@@ -451,6 +453,27 @@ TEST_P(ScanBadFileTest, FailsWithAMessageAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(BadFiles, ScanBadFileTest, ::testing::ValuesIn(badCases()),
                          [](const ::testing::TestParamInfo<BadCase>& info)
                          { return std::string(info.param.name); });
+
+// The fuzzer found that the library's PLY mesh reader crashes on this file: a short vertex line
+// shifts the face list. This plug-in reads PLY meshes itself and keeps every corner in range.
+TEST_F(ScanCodecTest, ReadsThePlyMeshThatCrashedTheLibrary)
+{
+    writeBytes(
+        path("shifted.ply"),
+        QByteArray::fromHex("706c790a666f726d617420617363696920312e300a656c656d656e7420766572"
+                            "74657820340a70726f706572747920666c6f617420780a70726f706572747920"
+                            "666c6f617420790a70726f706572747920666c6f6174207a0a70726f70657274"
+                            "79207563686172207265640a70726f706572747920756368617220677265656e"
+                            "0a70726f706572747920756368617220626c75650a656c656d656e7420666163"
+                            "6520310a70726f7065727479206c69737420756368617220696e742076657274"
+                            "65785f696e64696365730a656e645f6865616465720a30203020302032353520"
+                            "3020300a313030203020302032353520300a302031203020302030203235350a"
+                            "30203020312039203920390a332030203120320a"));
+    SurfelCollection* surfels = readBack(path("shifted.ply"));
+    ASSERT_NE(surfels, nullptr) << StatusBar::getInstance()->getMessage().toStdString();
+    // Read word by word, the face has no corners left: the four vertices are the points.
+    EXPECT_EQ(surfels->getNofSurfels(), 4u);
+}
 
 TEST_F(ScanCodecTest, RecognisesTheFormatsByTheirFirstBytes)
 {

@@ -128,4 +128,30 @@ QVector<QVector<float>> tetrahedron()
     return {face(a, b, c), face(a, d, b), face(a, c, d), face(b, d, c)};
 }
 
+QByteArray tetrahedronPly()
+{
+    QByteArray bytes = "ply\nformat binary_little_endian 1.0\nelement vertex 4\n"
+                       "property float x\nproperty float y\nproperty float z\n"
+                       "element face 4\nproperty list uchar int vertex_indices\nend_header\n";
+    const float corners[4][3] = {{4, 5, 6}, {4, 3, 4}, {2, 5, 4}, {2, 3, 6}};
+    for (const auto& corner : corners)
+    {
+        for (float value : corner)
+        {
+            put<float>(bytes, value, false);
+        }
+    }
+    // a b c, a d b, a c d, b d c: each counter-clockwise from outside.
+    const int faces[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+    for (const auto& face : faces)
+    {
+        bytes.append(char(3));
+        for (int index : face)
+        {
+            put<qint32>(bytes, index, false);
+        }
+    }
+    return bytes;
+}
+
 } // namespace ScanFiles

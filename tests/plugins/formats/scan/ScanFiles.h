@@ -26,5 +26,7 @@ QByteArray cubeOff();
 QByteArray cubeObj();
 // A tetrahedron, outward facing, for STL.
 QVector<QVector<float>> tetrahedron();
+// The same tetrahedron as a binary PLY mesh with shared corners and a quad-free face list.
+QByteArray tetrahedronPly();
 
 } // namespace ScanFiles
