@@ -145,7 +145,7 @@ bool MeshSampler::read(const QString& fileName, Format format, int surfels, Scan
         // corners.
         static bool (*const readers[])(const std::string&, open3d::geometry::TriangleMesh&,
                                        const open3d::io::ReadTriangleMeshOptions&) = {
-            open3d::io::ReadTriangleMeshFromOBJ, open3d::io::ReadTriangleMeshFromOFF, readStl};
+            open3d::io::ReadTriangleMeshFromOBJ, readStl};
         if (!readers[format](QFile::encodeName(fileName).toStdString(), mesh, options))
         {
             *error = QStringLiteral("the mesh does not parse");

@@ -15,7 +15,6 @@ public:
     enum Format
     {
         Obj,
-        Off,
         Stl
     };
     // Progress runs from 0 to 'to'. False with error set when the file cannot be read.

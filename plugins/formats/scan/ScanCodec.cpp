@@ -12,6 +12,7 @@
 
 #include "FileTools.h"
 #include "MeshSampler.h"
+#include "OffReader.h"
 #include "PlyHeader.h"
 #include "PlyPointReader.h"
 #include "PlyWriter.h"
@@ -296,17 +297,24 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         return true;
     }
     case Off:
+    {
+        // Read here too: the library's OFF reader crashes on faces whose corners the file does
+        // not hold.
+        std::vector<std::array<int, 3>> triangles;
+        return OffReader::read(bytes.data, bytes.size, points, triangles,
+                               ScanProgress(tr("Reading %1").arg(FileTools::getFileName(fileName)),
+                                            0, readShare * 3 / 4),
+                               error) &&
+               MeshSampler::sample(points, triangles, ScanOptions::getMeshSurfels(),
+                                   readShare * 3 / 4, readShare, error);
+    }
     case Stl:
     case Obj:
-        if ((format == Off && !ScanFileCheck::checkOff(bytes.data, bytes.size, error)) ||
-            (format == Stl && !ScanFileCheck::checkStl(bytes.data, bytes.size, error)))
+        if (format == Stl && !ScanFileCheck::checkStl(bytes.data, bytes.size, error))
         {
             return false;
         }
-        return MeshSampler::read(fileName,
-                                 format == Obj   ? MeshSampler::Obj
-                                 : format == Off ? MeshSampler::Off
-                                                 : MeshSampler::Stl,
+        return MeshSampler::read(fileName, format == Obj ? MeshSampler::Obj : MeshSampler::Stl,
                                  ScanOptions::getMeshSurfels(), points, readShare, error);
     case Unknown:
         break;
@@ -386,7 +394,9 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
     QString message = tr("Read %L1 surfels from %2").arg(points.size()).arg(name);
     if (dropped > 0)
     {
-        message += tr("; dropped %L1 points with invalid coordinates").arg(dropped);
+        message += (dropped == 1 ? tr("; dropped %L1 point with invalid coordinates")
+                                 : tr("; dropped %L1 points with invalid coordinates"))
+                       .arg(dropped);
     }
     statusBar->showMessage(message, messageTimeout);
     return true;

@@ -152,59 +152,6 @@ bool checkPcd(const uchar* data, qint64 size, QString* error)
     return true;
 }
 
-bool checkOff(const uchar* data, qint64 size, QString* error)
-{
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                                     static_cast<int>(qMin<qint64>(size, 1 << 16)));
-    QList<QByteArray> tokens;
-    int position = 0;
-    // The keyword, then the counts of vertices, faces and edges, comments between them.
-    while (tokens.size() < 4)
-    {
-        int lineEnd = bytes.indexOf('\n', position);
-        if (lineEnd < 0)
-        {
-            lineEnd = bytes.size();
-        }
-        QByteArray line = bytes.mid(position, lineEnd - position);
-        const int comment = line.indexOf('#');
-        if (comment >= 0)
-        {
-            line.truncate(comment);
-        }
-        for (const QByteArray& word : words(line))
-        {
-            if (!word.isEmpty() && tokens.size() < 4)
-            {
-                tokens.append(word);
-            }
-        }
-        if (lineEnd >= bytes.size() && tokens.size() < 4)
-        {
-            return fail(error, "the OFF header ends early");
-        }
-        position = lineEnd + 1;
-    }
-    if (!tokens[0].endsWith("OFF"))
-    {
-        return fail(error, "no OFF header");
-    }
-    bool vertexOk = false, faceOk = false;
-    const qint64 vertices = tokens[1].toLongLong(&vertexOk);
-    const qint64 faces = tokens[2].toLongLong(&faceOk);
-    if (!vertexOk || !faceOk || vertices < 0 || faces < 0 || vertices > (1ll << 40) ||
-        faces > (1ll << 40))
-    {
-        return fail(error, "the OFF counts do not parse");
-    }
-    // A vertex takes at least "0 0 0" and a line end, a triangle "3 0 1 2" and a line end.
-    if (vertices * 6 + faces * 8 - 1 > size - position)
-    {
-        return fail(error, "the OFF header announces more points than the file holds");
-    }
-    return true;
-}
-
 bool checkStl(const uchar* data, qint64 size, QString* error)
 {
     if (size >= 84 && 84 + 50 * static_cast<qint64>(qFromLittleEndian<quint32>(data + 80)) == size)

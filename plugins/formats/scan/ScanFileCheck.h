@@ -9,7 +9,6 @@ namespace ScanFileCheck
 {
 
 bool checkPcd(const uchar* data, qint64 size, QString* error);
-bool checkOff(const uchar* data, qint64 size, QString* error);
 bool checkStl(const uchar* data, qint64 size, QString* error);
 
 } // namespace ScanFileCheck

@@ -414,6 +414,10 @@ std::vector<BadCase> badCases()
          "announces more points"},
         {"StlAnnouncingMoreTriangles", "big.stl",
          ScanFiles::binaryStl(ScanFiles::tetrahedron(), 90000000), "does not match"},
+        // The fuzzer found that the library's OFF reader crashes on this file.
+        {"OffThatCrashedTheLibrary", "shifted.off",
+         "OFF\n4 4 6\n0 4 6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n1\n3 0 1 3\n3 0 3 2\n3 1  1 \n",
+         "face 1 does not parse"},
         // The fuzzer found that the library's general importer leaks on this text STL.
         {"StlThatLeakedInTheLibrary", "leak.stl",
          QByteArray::fromHex("736f6c696420740a6661636574206e6f726d616c2030203020310a6f757465685d"
