@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QWhatsThis>
 
+#include "ResourceToolBar.h"
 #include "SplashScreen.h"
 #include "StatusBar.h"
 #include "Version.h"
@@ -28,6 +29,7 @@
 #include "plugins/FileFormatPluginManager.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
+#include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
 #include "services/ViewFraming.h"
@@ -228,6 +230,7 @@ bool TessalyWindow::startUp()
 TessalyWindow::~TessalyWindow()
 {
     RendererManager::destroyInstance();
+    CoreResourceTools::destroyInstance();
     // The format objects must go before their libraries are unloaded.
     FileFormatPluginManager::destroyInstance();
     Configuration::destroyInstance();
@@ -244,6 +247,10 @@ void TessalyWindow::createToolBars()
     fileToolBar = addToolBar(tr("File Operations"));
     fileToolBar->setObjectName(QStringLiteral("file operations"));
     fileToolBar->setPalette(palette);
+    ResourceToolBar* resourceToolBar = new ResourceToolBar(this);
+    resourceToolBar->setPalette(palette);
+    addToolBar(Qt::TopToolBarArea, resourceToolBar);
+    resourceToolBar->initialize();
     miscToolBar = addToolBar(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setObjectName(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setPalette(palette);
@@ -541,7 +548,8 @@ void TessalyWindow::handleDeleteObject()
     Object* active = Scene::getInstance()->getActiveObject();
     if (active != nullptr)
     {
-        Scene::getInstance()->removeObject(active, true);
+        // One step of the edit history, which keeps the object for Undo.
+        EditHistory::getInstance()->removeObject(active);
         ViewFraming::fitClipPlanes();
     }
 }

@@ -1,11 +1,13 @@
-// Writes small valid files of every reader into <directory>/slf, <directory>/tly and
-// <directory>/scan, the starting corpus of the fuzz targets.
+// Writes small valid files of every reader into <directory>/slf, <directory>/tly,
+// <directory>/scan and <directory>/kvb, the starting corpus of the fuzz targets.
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "BaseSurfel.h"
+#include "BrushFuzzSeed.h"
 #include "ElSurfel.h"
 #include "ScanCodec.h"
 #include "Surfel1.h"
@@ -112,6 +114,19 @@ bool write(FileFormatPluginInterface* codec, const QString& path)
     return true;
 }
 
+// A brush definition as the program writes it; its bitmaps stay behind in a temporary folder.
+bool writeBrushSeed(int slotMask, const QString& path)
+{
+    QTemporaryDir scratch;
+    if (makeSeedBrush(slotMask)->save(scratch.path()) != 1 ||
+        !QFile::copy(scratch.filePath(QStringLiteral("Seed.kvb")), path))
+    {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +137,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.mkpath("slf") || !dir.mkpath("tly") || !dir.mkpath("scan"))
+    if (!dir.mkpath("slf") || !dir.mkpath("tly") || !dir.mkpath("scan") || !dir.mkpath("kvb"))
     {
         return 1;
     }
@@ -145,5 +160,10 @@ int main(int argc, char** argv)
     written &= write(&tly, dir.filePath("tly/empty.tly"));
     written &= writeScanSeeds(dir);
     Scene::destroyInstance();
+    // One channel, colour and position, and every slot.
+    for (int mask : {0x01, 0x03, 0x7F, 0x00})
+    {
+        written &= writeBrushSeed(mask, dir.filePath(QStringLiteral("kvb/seed-%1.kvb").arg(mask)));
+    }
     return written ? 0 : 1;
 }
