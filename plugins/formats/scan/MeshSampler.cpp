@@ -1,18 +1,15 @@
 #include "MeshSampler.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cmath>
 #include <exception>
 #include <memory>
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/geometry/TriangleMesh.h>
-#include <open3d/io/TriangleMeshIO.h>
 #include <open3d/utility/Random.h>
 
 #include "ScanLog.h"
 #include "ScanProgress.h"
-#include "StlReader.h"
 
 namespace
 {
@@ -125,42 +122,6 @@ void sampleMesh(open3d::geometry::TriangleMesh& mesh, int surfels, ScanPoints& p
 }
 
 } // namespace
-
-bool MeshSampler::read(const QString& fileName, Format format, int surfels, ScanPoints& points,
-                       int to, QString* error)
-{
-    const int readTo = to * 3 / 4;
-    const ScanProgress reading(
-        QCoreApplication::translate("MeshSampler", "Reading %1").arg(fileName), 0, readTo);
-    try
-    {
-        open3d::geometry::TriangleMesh mesh;
-        open3d::io::ReadTriangleMeshOptions options;
-        options.update_progress = [&reading](double percent)
-        {
-            reading.set(percent / 100.0);
-            return true;
-        };
-        // The readers of their own: the general importer drops faces of more than three
-        // corners.
-        static bool (*const readers[])(const std::string&, open3d::geometry::TriangleMesh&,
-                                       const open3d::io::ReadTriangleMeshOptions&) = {
-            open3d::io::ReadTriangleMeshFromOBJ, readStl};
-        if (!readers[format](QFile::encodeName(fileName).toStdString(), mesh, options))
-        {
-            *error = QStringLiteral("the mesh does not parse");
-            return false;
-        }
-        sampleMesh(mesh, surfels, points, readTo, to);
-    }
-    catch (const std::exception& exception)
-    {
-        qCDebug(scanLog) << "MeshSampler: read:" << exception.what();
-        *error = QStringLiteral("the mesh does not parse");
-        return false;
-    }
-    return true;
-}
 
 bool MeshSampler::sample(ScanPoints& points, const std::vector<std::array<int, 3>>& triangles,
                          int surfels, int from, int to, QString* error)

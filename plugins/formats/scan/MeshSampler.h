@@ -6,22 +6,14 @@
 
 #include "ScanPoints.h"
 
-// Reads a mesh file with the library and samples its surface evenly into points with face
-// normals (interpolated vertex normals where the file gives them) and interpolated vertex
-// colours. A mesh without faces gives its vertices.
+// Samples a mesh evenly into points with the library, with face normals (interpolated vertex
+// normals where the file gives them) and interpolated vertex colours. A mesh without faces
+// gives its vertices.
 class MeshSampler
 {
 public:
-    enum Format
-    {
-        Obj,
-        Stl
-    };
-    // Progress runs from 0 to 'to'. False with error set when the file cannot be read.
-    static bool read(const QString& fileName, Format format, int surfels, ScanPoints& points,
-                     int to, QString* error);
-    // Samples the mesh of the given vertices and triangles (of a file read by this plug-in); the
-    // samples replace the vertices. Progress runs from 'from' to 'to'.
+    // Samples the mesh of the given vertices and triangles; the samples replace the vertices.
+    // Progress runs from 'from' to 'to'.
     static bool sample(ScanPoints& points, const std::vector<std::array<int, 3>>& triangles,
                        int surfels, int from, int to, QString* error);
 };

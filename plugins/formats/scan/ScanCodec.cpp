@@ -12,6 +12,7 @@
 
 #include "FileTools.h"
 #include "MeshSampler.h"
+#include "ObjReader.h"
 #include "OffReader.h"
 #include "PlyHeader.h"
 #include "PlyPointReader.h"
@@ -24,6 +25,7 @@
 #include "ScanPoints.h"
 #include "ScanProgress.h"
 #include "StatusBar.h"
+#include "StlReader.h"
 #include "Surfel1.h"
 #include "XyzReader.h"
 #include "model/Object.h"
@@ -297,25 +299,27 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         return true;
     }
     case Off:
-    {
-        // Read here too: the library's OFF reader crashes on faces whose corners the file does
-        // not hold.
-        std::vector<std::array<int, 3>> triangles;
-        return OffReader::read(bytes.data, bytes.size, points, triangles,
-                               ScanProgress(tr("Reading %1").arg(FileTools::getFileName(fileName)),
-                                            0, readShare * 3 / 4),
-                               error) &&
-               MeshSampler::sample(points, triangles, ScanOptions::getMeshSurfels(),
-                                   readShare * 3 / 4, readShare, error);
-    }
-    case Stl:
     case Obj:
+    case Stl:
+    {
+        // The library's readers of these formats crash or leak on malformed files; this
+        // plug-in reads them and hands the library only sound triangles to sample.
         if (format == Stl && !ScanFileCheck::checkStl(bytes.data, bytes.size, error))
         {
             return false;
         }
-        return MeshSampler::read(fileName, format == Obj ? MeshSampler::Obj : MeshSampler::Stl,
-                                 ScanOptions::getMeshSurfels(), points, readShare, error);
+        std::vector<std::array<int, 3>> triangles;
+        const ScanProgress meshReading(tr("Reading %1").arg(FileTools::getFileName(fileName)), 0,
+                                       readShare * 3 / 4);
+        const bool read =
+            format == Off
+                ? OffReader::read(bytes.data, bytes.size, points, triangles, meshReading, error)
+            : format == Obj
+                ? ObjReader::read(bytes.data, bytes.size, points, triangles, meshReading, error)
+                : StlReader::read(bytes.data, bytes.size, points, triangles, meshReading, error);
+        return read && MeshSampler::sample(points, triangles, ScanOptions::getMeshSurfels(),
+                                           readShare * 3 / 4, readShare, error);
+    }
     case Unknown:
         break;
     }

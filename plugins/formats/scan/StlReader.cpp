@@ -1,12 +1,10 @@
 #include "StlReader.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QtEndian>
 #include <charconv>
 #include <cstring>
-#include <open3d/geometry/TriangleMesh.h>
-#include <open3d/io/TriangleMeshIO.h>
+
+#include "ScanProgress.h"
 
 namespace
 {
@@ -14,39 +12,19 @@ namespace
 const qint64 binaryHeader = 84;
 const qint64 binaryTriangle = 50;
 
-void addTriangle(open3d::geometry::TriangleMesh& mesh, const Eigen::Vector3d* corners)
+void addTriangle(ScanPoints& points, std::vector<std::array<int, 3>>& triangles,
+                 const double* corners)
 {
-    const int first = static_cast<int>(mesh.vertices_.size());
-    mesh.vertices_.insert(mesh.vertices_.end(), corners, corners + 3);
-    mesh.triangles_.emplace_back(first, first + 1, first + 2);
-}
-
-double readFloat(const uchar* data)
-{
-    return static_cast<double>(qFromLittleEndian<float>(data));
-}
-
-void readBinary(const uchar* data, qint64 count, open3d::geometry::TriangleMesh& mesh,
-                const open3d::io::ReadTriangleMeshOptions& options)
-{
-    mesh.vertices_.reserve(static_cast<std::size_t>(count) * 3);
-    mesh.triangles_.reserve(static_cast<std::size_t>(count));
-    for (qint64 t = 0; t < count; ++t)
+    const int first = static_cast<int>(points.size());
+    for (int c = 0; c < 3; ++c)
     {
-        // The stored facet normal is skipped: the winding gives the face normal.
-        const uchar* record = data + binaryHeader + t * binaryTriangle + 12;
-        Eigen::Vector3d corners[3];
-        for (int c = 0; c < 3; ++c)
+        float* point = points.append();
+        for (int k = 0; k < 3; ++k)
         {
-            corners[c] = Eigen::Vector3d(readFloat(record + 12 * c), readFloat(record + 12 * c + 4),
-                                         readFloat(record + 12 * c + 8));
-        }
-        addTriangle(mesh, corners);
-        if (options.update_progress && t % 65536 == 0)
-        {
-            options.update_progress(100.0 * static_cast<double>(t) / static_cast<double>(count));
+            point[ScanPoints::X + k] = ScanPoints::toFloat(corners[3 * c + k]);
         }
     }
+    triangles.push_back({first, first + 1, first + 2});
 }
 
 bool isSpace(char c)
@@ -55,9 +33,10 @@ bool isSpace(char c)
 }
 
 // Every "vertex x y z"; three of them make a triangle. Other words are passed over.
-bool readText(const char* position, const char* end, open3d::geometry::TriangleMesh& mesh)
+bool readText(const char* position, const char* end, ScanPoints& points,
+              std::vector<std::array<int, 3>>& triangles)
 {
-    Eigen::Vector3d corners[3];
+    double corners[9];
     int corner = 0;
     while (position < end)
     {
@@ -74,14 +53,14 @@ bool readText(const char* position, const char* end, open3d::geometry::TriangleM
         {
             continue;
         }
-        for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
         {
             while (position < end && isSpace(*position))
             {
                 ++position;
             }
             const std::from_chars_result result =
-                std::from_chars(position, end, corners[corner][c]);
+                std::from_chars(position, end, corners[3 * corner + k]);
             if (result.ec != std::errc() || result.ptr == position)
             {
                 return false;
@@ -90,7 +69,7 @@ bool readText(const char* position, const char* end, open3d::geometry::TriangleM
         }
         if (++corner == 3)
         {
-            addTriangle(mesh, corners);
+            addTriangle(points, triangles, corners);
             corner = 0;
         }
     }
@@ -99,29 +78,40 @@ bool readText(const char* position, const char* end, open3d::geometry::TriangleM
 
 } // namespace
 
-bool readStl(const std::string& fileName, open3d::geometry::TriangleMesh& mesh,
-             const open3d::io::ReadTriangleMeshOptions& options)
+bool StlReader::read(const uchar* data, qint64 size, ScanPoints& points,
+                     std::vector<std::array<int, 3>>& triangles, const ScanProgress& progress,
+                     QString* error)
 {
-    QFile file(QFile::decodeName(QByteArray::fromStdString(fileName)));
-    if (!file.open(QIODevice::ReadOnly))
-    {
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-    {
-        return false;
-    }
-    const uchar* data = reinterpret_cast<const uchar*>(bytes.constData());
-    const qint64 size = bytes.size();
     if (size >= binaryHeader)
     {
         const qint64 count = qFromLittleEndian<quint32>(data + 80);
         if (binaryHeader + count * binaryTriangle == size)
         {
-            readBinary(data, count, mesh, options);
+            points.reserve(static_cast<std::size_t>(count) * 3);
+            triangles.reserve(static_cast<std::size_t>(count));
+            for (qint64 t = 0; t < count; ++t)
+            {
+                // The stored facet normal is skipped: the winding gives the face normal.
+                const uchar* record = data + binaryHeader + t * binaryTriangle + 12;
+                double corners[9];
+                for (int k = 0; k < 9; ++k)
+                {
+                    corners[k] = qFromLittleEndian<float>(record + 4 * k);
+                }
+                addTriangle(points, triangles, corners);
+                if (t % 65536 == 65535)
+                {
+                    progress.set(static_cast<double>(t) / static_cast<double>(count));
+                }
+            }
             return true;
         }
     }
-    return readText(bytes.constData(), bytes.constData() + size, mesh);
+    if (!readText(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size,
+                  points, triangles))
+    {
+        *error = QStringLiteral("the mesh does not parse");
+        return false;
+    }
+    return true;
 }

@@ -1,18 +1,20 @@
 #pragma once
 
-#include <string>
+#include <QString>
+#include <array>
+#include <vector>
 
-namespace open3d::geometry
-{
-class TriangleMesh;
-}
-namespace open3d::io
-{
-struct ReadTriangleMeshOptions;
-}
+#include "ScanPoints.h"
 
-// Reads binary and text STL files into the library's mesh. The library's own STL path goes
-// through a general importer that leaks memory on malformed text files, so this plug-in reads
-// STL itself; the signature is that of the library's readers.
-bool readStl(const std::string& fileName, open3d::geometry::TriangleMesh& mesh,
-             const open3d::io::ReadTriangleMeshOptions& options);
+class ScanProgress;
+
+// Reads binary and text STL files: three corners of their own for every triangle. The
+// library's STL path goes through a general importer that leaks memory on malformed text
+// files, so this plug-in reads STL itself. A binary file is told by its size.
+class StlReader
+{
+public:
+    static bool read(const uchar* data, qint64 size, ScanPoints& points,
+                     std::vector<std::array<int, 3>>& triangles, const ScanProgress& progress,
+                     QString* error);
+};

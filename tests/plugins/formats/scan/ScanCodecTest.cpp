@@ -414,6 +414,12 @@ std::vector<BadCase> badCases()
          "announces more points"},
         {"StlAnnouncingMoreTriangles", "big.stl",
          ScanFiles::binaryStl(ScanFiles::tetrahedron(), 90000000), "does not match"},
+        // The fuzzer found that the library's OBJ reader crashes on this file.
+        {"ObjThatCrashedTheLibrary", "broken.obj",
+         QByteArray::fromHex("766e203d3d3d3d3d3d3d3d3d3d3d3d3d753d3d3d00000006006030ff34200376"
+                             "20310affffff0076200a6620317620310affffff00762030203020310a662031"
+                             "2832203320340a662031203220323220332235310a"),
+         "holds no points"},
         // The fuzzer found that the library's OFF reader crashes on this file.
         {"OffThatCrashedTheLibrary", "shifted.off",
          "OFF\n4 4 6\n0 4 6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n1\n3 0 1 3\n3 0 3 2\n3 1  1 \n",
