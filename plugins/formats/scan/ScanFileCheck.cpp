@@ -37,6 +37,7 @@ bool checkPcd(const uchar* data, qint64 size, QString* error)
     QList<QByteArray> fields, sizes, types, counts;
     qint64 width = -1, height = -1, points = -1;
     QByteArray encoding;
+    QList<QByteArray> seen;
     while (encoding.isEmpty())
     {
         const int lineEnd = bytes.indexOf('\n', position);
@@ -44,9 +45,36 @@ bool checkPcd(const uchar* data, qint64 size, QString* error)
         {
             return fail(error, "the PCD header has no DATA line");
         }
-        const QList<QByteArray> line = words(bytes.mid(position, lineEnd - position));
+        const QByteArray text = bytes.mid(position, lineEnd - position);
         position = lineEnd + 1;
+        // The library reads the header its own way: only plain text lines of known keywords,
+        // each once, pass, so that both read the same counts.
+        for (const char c : text)
+        {
+            if ((static_cast<uchar>(c) < 0x20 && c != '\t' && c != '\r') ||
+                static_cast<uchar>(c) >= 0x7f)
+            {
+                return fail(error, "the PCD header holds bytes that are not text");
+            }
+        }
+        if (text.startsWith('#') || text.simplified().isEmpty())
+        {
+            continue;
+        }
+        const QList<QByteArray> line = words(text);
         const QByteArray& keyword = line[0];
+        static const char* const keywords[] = {"VERSION", "FIELDS", "SIZE",      "TYPE",   "COUNT",
+                                               "WIDTH",   "HEIGHT", "VIEWPOINT", "POINTS", "DATA"};
+        bool known = false;
+        for (const char* name : keywords)
+        {
+            known = known || keyword == name;
+        }
+        if (!known || seen.contains(keyword))
+        {
+            return fail(error, "the PCD header has an unknown or repeated line");
+        }
+        seen.append(keyword);
         bool ok = true;
         if (keyword == "FIELDS")
         {
@@ -64,21 +92,16 @@ bool checkPcd(const uchar* data, qint64 size, QString* error)
         {
             counts = line.mid(1);
         }
-        else if (keyword == "WIDTH" && line.size() == 2)
+        else if (keyword == "WIDTH" || keyword == "HEIGHT" || keyword == "POINTS")
         {
-            width = line[1].toLongLong(&ok);
+            const qint64 value = line.size() == 2 ? line[1].toLongLong(&ok) : -1;
+            ok = ok && value >= 0;
+            (keyword == "WIDTH" ? width : keyword == "HEIGHT" ? height : points) = value;
         }
-        else if (keyword == "HEIGHT" && line.size() == 2)
+        else if (keyword == "DATA")
         {
-            height = line[1].toLongLong(&ok);
-        }
-        else if (keyword == "POINTS" && line.size() == 2)
-        {
-            points = line[1].toLongLong(&ok);
-        }
-        else if (keyword == "DATA" && line.size() == 2)
-        {
-            encoding = line[1];
+            ok = line.size() == 2;
+            encoding = ok ? line[1] : QByteArray("?");
         }
         if (!ok)
         {
@@ -111,7 +134,7 @@ bool checkPcd(const uchar* data, qint64 size, QString* error)
         values += count;
     }
     if (width < 0 || height < 0 || width > std::numeric_limits<qint32>::max() ||
-        height > std::numeric_limits<qint32>::max() || (points >= 0 && points != width * height))
+        height > std::numeric_limits<qint32>::max() || points != width * height)
     {
         return fail(error, "the PCD point counts do not agree");
     }

@@ -414,6 +414,24 @@ std::vector<BadCase> badCases()
          "announces more points"},
         {"StlAnnouncingMoreTriangles", "big.stl",
          ScanFiles::binaryStl(ScanFiles::tetrahedron(), 90000000), "does not match"},
+        // The fuzzer found that the library reads a huge count from this PCD header, where a
+        // NUL cuts its WIDTH line short.
+        {"PcdThatMadeTheLibraryAllocate", "cut.pcd",
+         QByteArray::fromHex("56455253494f0100003f330a4649454c445320782079207a0a53495a45203420"
+                             "3420340a545950452046204620460aff43054f554e542031203124310a574944"
+                             "544800000000000000012035312032203320340a662031203220350a66203220"
+                             "3320350a6f726d616c2030203020310a6f75746572206c6f6f700a7665727465"
+                             "78203020302030740a656e64736f6c696420740a48454947485420310a504f49"
+                             "4e7a5320340a44415441412061736369690a2031322033343635200a200a3720"
+                             "382031300a322091919191919191919191919191919191919191919191919191"
+                             "91919191919191919191919191ff43054f554e542031203124310a5749445448"
+                             "20350a48454947485420310a504f494e7a5320340a444154412061736369690a"
+                             "203132203320919191919191919191919191919191919191919191917202f032"
+                             "567f000091919191919191919191919191919191919191919191919191919191"
+                             "91919191919191919191919191919191919191cb919191919191919191919191"
+                             "9191919191919191919191919191919191919191919191919191919191919133"
+                             "20310a"),
+         "not text"},
         // The fuzzer found that the library's OBJ reader crashes on this file.
         {"ObjThatCrashedTheLibrary", "broken.obj",
          QByteArray::fromHex("766e203d3d3d3d3d3d3d3d3d3d3d3d3d753d3d3d00000006006030ff34200376"
