@@ -9,6 +9,7 @@ class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QWidget;
+class EditActions;
 class FileCommands;
 
 // The main window: brings the whole program up in its constructor and down in its destructor,
@@ -90,6 +91,7 @@ private:
     bool startedUp = false;
     bool rendererReady = false;
     FileCommands* fileCommands = nullptr;
+    EditActions* editActions = nullptr;
 
     QStackedWidget* widgetStack = nullptr;
     QToolBar* fileToolBar = nullptr;
