@@ -203,29 +203,36 @@ bool readCount(Cursor& cursor, PlyHeader::Type type, double* count)
            *count == std::floor(*count);
 }
 
+// A list property: its count, then that many values.
+bool skipList(Cursor& cursor, const PlyHeader::Property& property)
+{
+    double count = 0;
+    if (!readCount(cursor, property.countType, &count))
+    {
+        return false;
+    }
+    for (qint64 i = 0; i < static_cast<qint64>(count); ++i)
+    {
+        if (!cursor.skip(property.type))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool skipProperty(Cursor& cursor, const PlyHeader::Property& property)
+{
+    return property.isList() ? skipList(cursor, property) : cursor.skip(property.type);
+}
+
 bool skipRecord(Cursor& cursor, const PlyHeader::Element& element)
 {
     for (const PlyHeader::Property& property : element.properties)
     {
-        if (!property.isList())
-        {
-            if (!cursor.skip(property.type))
-            {
-                return false;
-            }
-            continue;
-        }
-        double count = 0;
-        if (!readCount(cursor, property.countType, &count))
+        if (!skipProperty(cursor, property))
         {
             return false;
-        }
-        for (qint64 i = 0; i < static_cast<qint64>(count); ++i)
-        {
-            if (!cursor.skip(property.type))
-            {
-                return false;
-            }
         }
     }
     return true;
@@ -271,18 +278,10 @@ bool readVertices(Cursor& cursor, const PlyHeader::Element& element, PlyHeader::
             double value = 0;
             if (property.isList())
             {
-                if (!readCount(cursor, property.countType, &value))
+                if (!skipList(cursor, property))
                 {
                     *error = QStringLiteral("the file ends early");
                     return false;
-                }
-                for (qint64 k = 0; k < static_cast<qint64>(value); ++k)
-                {
-                    if (!cursor.skip(property.type))
-                    {
-                        *error = QStringLiteral("the file ends early");
-                        return false;
-                    }
                 }
                 continue;
             }
@@ -317,23 +316,19 @@ bool readFaces(Cursor& cursor, const PlyHeader::Element& faces, std::size_t vert
     {
         for (const PlyHeader::Property& property : faces.properties)
         {
-            if (!property.isList())
-            {
-                if (!cursor.skip(property.type))
-                {
-                    *error = QStringLiteral("the file ends early");
-                    return false;
-                }
-                continue;
-            }
+            const bool indices = property.isList() && (property.name == "vertex_indices" ||
+                                                       property.name == "vertex_index");
             double count = 0;
-            if (!readCount(cursor, property.countType, &count))
+            if (indices ? !readCount(cursor, property.countType, &count)
+                        : !skipProperty(cursor, property))
             {
                 *error = QStringLiteral("the file ends early");
                 return false;
             }
-            const bool indices =
-                property.name == "vertex_indices" || property.name == "vertex_index";
+            if (!indices)
+            {
+                continue;
+            }
             corners.clear();
             bool sound = true;
             for (qint64 k = 0; k < static_cast<qint64>(count); ++k)
@@ -346,12 +341,12 @@ bool readFaces(Cursor& cursor, const PlyHeader::Element& faces, std::size_t vert
                 }
                 sound = sound && index >= 0 && index < static_cast<double>(vertexCount) &&
                         index == std::floor(index);
-                if (indices && sound)
+                if (sound)
                 {
                     corners.push_back(static_cast<int>(index));
                 }
             }
-            if (indices && sound)
+            if (sound)
             {
                 for (std::size_t k = 2; k < corners.size(); ++k)
                 {

@@ -2,10 +2,13 @@
 
 #include "SceneFileTest.h"
 
+#include <QDir>
 #include <QSpinBox>
 #include <cmath>
+#include <csignal>
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/io/PointCloudIO.h>
+#include <sys/resource.h>
 
 #include "ScanCodec.h"
 #include "ScanFiles.h"
@@ -330,6 +333,40 @@ TEST_F(ScanCodecTest, PlyRoundTripKeepsEveryAttribute)
     EXPECT_FLOAT_EQ(static_cast<float>(cloud.normals_[1].y()), 1.0f);
     EXPECT_NEAR(cloud.colors_[0].x(), 0x22 / 255.0, 1e-9);
     EXPECT_TRUE(readBytes(file).contains("property float radius\n"));
+}
+
+TEST_F(ScanCodecTest, AFailedWriteLeavesThePreviousFileIntact)
+{
+    const auto addObject = [this](int surfels)
+    {
+        Object* object = new Object(QStringLiteral("o"));
+        object->getSurfelCollection()->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+        for (int i = 0; i < surfels; ++i)
+        {
+            object->getSurfelCollection()->addSurfel(false);
+        }
+        scene->addObject(object, true, false);
+    };
+    addObject(2);
+    const QString file = path("kept.ply");
+    ASSERT_TRUE(codec.writeToFile(file, false));
+    const QByteArray before = readBytes(file);
+
+    // A file size limit makes the write of a larger object fail half-way.
+    addObject(20000);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = codec.writeToFile(file, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("kept.ply"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.ply"}));
 }
 
 // Closed surfaces sampled without normals, shuffled and off the origin.
