@@ -7,10 +7,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "model/Object.h"
-#include "model/Scene.h"
 #include "plugins/FrameBufferInterface.h"
 #include "services/Configuration.h"
+#include "tools/DefaultMouseHandler.h"
 
 namespace
 {
@@ -26,6 +25,8 @@ SplatterWidget::SplatterWidget(FrameBufferInterface* frameBuffer, QWidget* paren
     // Every pixel is painted here; no background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    // Brush tools follow the mouse with their cursor also while no button is held.
+    setMouseTracking(true);
     resizeTimer->setSingleShot(true);
     connect(resizeTimer, &QTimer::timeout, this, &SplatterWidget::handleResizeTimerDone);
 }
@@ -186,22 +187,24 @@ void SplatterWidget::handleResizeTimerDone()
     Configuration::getInstance()->setViewPortSize(size());
 }
 
+void SplatterWidget::mousePressEvent(QMouseEvent* event)
+{
+    DefaultMouseHandler::handleMousePressEvent(event);
+}
+
+void SplatterWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    DefaultMouseHandler::handleMouseMoveEvent(event);
+}
+
+void SplatterWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    DefaultMouseHandler::handleMouseReleaseEvent(event);
+}
+
 void SplatterWidget::wheelEvent(QWheelEvent* event)
 {
-    event->accept();
-    const float d = static_cast<float>(event->angleDelta().y());
-    Scene* scene = Scene::getInstance();
-    if (event->modifiers() & Qt::ControlModifier)
-    {
-        if (Object* object = scene->getActiveObject())
-        {
-            object->translate(0.0f, 0.0f, d, true);
-        }
-    }
-    else
-    {
-        scene->translate(0.0f, 0.0f, d, true);
-    }
+    DefaultMouseHandler::handleMouseWheelEvent(event);
 }
 
 void SplatterWidget::keyPressEvent(QKeyEvent* event)

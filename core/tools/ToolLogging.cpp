@@ -1,0 +1,3 @@
+#include "ToolLogging.h"
+
+Q_LOGGING_CATEGORY(lcTools, "tessaly.tools", QtInfoMsg)
