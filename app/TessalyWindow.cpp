@@ -21,8 +21,10 @@
 #include <QWhatsThis>
 
 #include "FileTools.h"
+#include "NoToolConfigurationWidget.h"
 #include "SplashScreen.h"
 #include "StatusBar.h"
+#include "ToolSettingsWindow.h"
 #include "Version.h"
 #include "model/Object.h"
 #include "model/Scene.h"
@@ -30,8 +32,11 @@
 #include "plugins/FileFormatPluginManager.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
+#include "plugins/ToolInterface.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
+#include "tools/CoreTools.h"
+#include "tools/ToolManager.h"
 
 const QString TessalyWindow::allSupportedFilesFilter = QStringLiteral("All supported files (*.*)");
 
@@ -210,6 +215,7 @@ bool TessalyWindow::startUp()
     createMenus();
     createActions();
     createObjectChooser();
+    handleToolChanged(ToolManager::getInstance()->getCurrentTool());
     SplashScreen::getInstance()->showText(QStringLiteral("Graphical user interface initialized."));
 
     connectSignals();
@@ -224,6 +230,8 @@ bool TessalyWindow::startUp()
 
     statusBar()->showMessage(QStringLiteral("Ready"), messageTimeout);
     setFocusPolicy(Qt::StrongFocus);
+    // Keys go to the window, which hands those it does not use to the tools.
+    setFocus();
     SplashScreen::destroyInstance();
     return true;
 }
@@ -233,6 +241,10 @@ TessalyWindow::~TessalyWindow()
     RendererManager::destroyInstance();
     // The format objects must go before their libraries are unloaded.
     FileFormatPluginManager::destroyInstance();
+    ToolManager::destroyInstance();
+    noToolConfigurationWidget.reset();
+    CoreTools::destroyInstance();
+    ToolSettingsWindow::destroyInstance();
     Configuration::destroyInstance();
     Scene::destroyInstance();
     Transformer::destroySceneTransformer();
@@ -242,9 +254,11 @@ TessalyWindow::~TessalyWindow()
 void TessalyWindow::createToolBars()
 {
     const QPalette palette(QColor(220, 205, 180));
+    noToolConfigurationWidget = std::make_unique<NoToolConfigurationWidget>();
     fileToolBar = addToolBar(tr("File Operations"));
     fileToolBar->setObjectName(QStringLiteral("file operations"));
     fileToolBar->setPalette(palette);
+    ToolManager::getInstance()->initialize(Configuration::getInstance()->getToolDirectory(), this);
     miscToolBar = addToolBar(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setObjectName(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setPalette(palette);
@@ -313,6 +327,13 @@ void TessalyWindow::createActions()
     connect(previewRendererAction, &QAction::triggered, this,
             &TessalyWindow::handleEnablePreviewRenderer);
 
+    toolSettingsAction = makeAction(this, "Tool Settings", "&Tool Settings", "Tool Settings");
+    toolSettingsAction->setIcon(icon(QStringLiteral("Resources/ToolSettingsIcon.png"),
+                                     QStringLiteral("Resources/ToolSettingsIcon_disabled.png")));
+    toolSettingsAction->setWhatsThis(
+        QStringLiteral("Activate the current tool settings, if available."));
+    connect(toolSettingsAction, &QAction::triggered, this, &TessalyWindow::handleToolSettings);
+
     aboutAction = makeAction(this, "&About", "&About", "&About");
     aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
     connect(aboutAction, &QAction::triggered, this, &TessalyWindow::about);
@@ -332,6 +353,7 @@ void TessalyWindow::createActions()
     fileMenu->addAction(quitAction);
     editMenu->addAction(deleteObjectAction);
     viewMenu->addAction(previewRendererAction);
+    viewMenu->addAction(toolSettingsAction);
     helpMenu->addAction(aboutAction);
     helpMenu->addAction(aboutQtAction);
     helpMenu->addSeparator();
@@ -341,6 +363,7 @@ void TessalyWindow::createActions()
     fileToolBar->addAction(saveAction);
     fileToolBar->addAction(whatsThisAction);
     miscToolBar->addAction(previewRendererAction);
+    miscToolBar->addAction(toolSettingsAction);
 }
 
 void TessalyWindow::createObjectChooser()
@@ -349,6 +372,8 @@ void TessalyWindow::createObjectChooser()
     objectChooser->setObjectName(QStringLiteral("object chooser"));
     objectChooser->setEditable(false);
     objectChooser->setMinimumWidth(120);
+    // Letters typed over the window are tool keys, not a search in the chooser.
+    objectChooser->setFocusPolicy(Qt::NoFocus);
     miscToolBar->addWidget(objectChooser);
 }
 
@@ -368,6 +393,8 @@ void TessalyWindow::connectSignals()
     connect(scene, &Scene::objectAdded, this, &TessalyWindow::handleObjectAdded);
     connect(scene, &Scene::objectRemoved, this, &TessalyWindow::handleObjectRemoved);
     connect(objectChooser, &QComboBox::textActivated, this, &TessalyWindow::handleObjectChosen);
+    connect(ToolManager::getInstance(), &ToolManager::toolChanged, this,
+            &TessalyWindow::handleToolChanged);
 }
 
 QString TessalyWindow::getDisplayName(const QString& fileName)
@@ -412,10 +439,39 @@ void TessalyWindow::raiseRendererWidget(bool preview)
         widgetStack->addWidget(widget);
     }
     widgetStack->setCurrentWidget(widget);
+    const ToolInterface* tool = ToolManager::getInstance()->getCurrentTool();
+    if (tool != nullptr && tool->getToolCursor() != nullptr)
+    {
+        widget->setCursor(*tool->getToolCursor());
+    }
+}
+
+void TessalyWindow::handleToolChanged(const ToolInterface* tool)
+{
+    if (tool == nullptr)
+    {
+        return;
+    }
+    QWidget* widget = getVisibleRendererWidget();
+    if (widget != nullptr && tool->getToolCursor() != nullptr)
+    {
+        widget->setCursor(*tool->getToolCursor());
+    }
+    QWidget* settings = tool->getToolConfigurationWidget();
+    ToolSettingsWindow::getInstance()->showToolWidget(
+        settings != nullptr ? settings : noToolConfigurationWidget.get());
+}
+
+void TessalyWindow::handleToolSettings()
+{
+    ToolSettingsWindow* settings = ToolSettingsWindow::getInstance();
+    settings->show();
+    settings->raise();
 }
 
 void TessalyWindow::handleMainRendererChanged()
 {
+    ToolManager::getInstance()->checkToolAvailability();
     RendererManager* manager = RendererManager::getInstance();
     if (manager->isPreviewRendererEnabled())
     {
@@ -431,6 +487,7 @@ void TessalyWindow::handleMainRendererChanged()
 
 void TessalyWindow::handlePreviewRendererChanged()
 {
+    ToolManager::getInstance()->checkToolAvailability();
     RendererManager* manager = RendererManager::getInstance();
     if (!manager->isPreviewRendererEnabled())
     {
@@ -919,7 +976,12 @@ void TessalyWindow::keyPressEvent(QKeyEvent* event)
         event->ignore();
         break;
     case CameraKey::None:
-        QMainWindow::keyPressEvent(event);
+        ToolManager::getInstance()->handleKeyPressEvent(event);
         break;
     }
+}
+
+void TessalyWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    ToolManager::getInstance()->handleKeyReleaseEvent(event);
 }

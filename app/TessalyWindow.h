@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -10,6 +11,8 @@ class QStackedWidget;
 class QToolBar;
 class QWidget;
 class FileFormatPluginInterface;
+class NoToolConfigurationWidget;
+class ToolInterface;
 
 // The main window: brings the whole program up in its constructor and down in its destructor,
 // owns the menus, tool bars and file commands, and moves the camera with the keyboard.
@@ -37,6 +40,7 @@ public:
     bool isScenePresent() const { return scenePresent; }
 
 public slots:
+    void handleToolChanged(const ToolInterface* tool);
     void handleMainRendererChanged();
     void handlePreviewRendererChanged();
     void load();
@@ -46,6 +50,7 @@ public slots:
     void save();
     void saveAs();
     void close();
+    void handleToolSettings();
     void handleDeleteObject();
     void handleEnablePreviewRenderer();
     void about();
@@ -60,6 +65,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -109,6 +115,7 @@ private:
     QMenu* viewMenu = nullptr;
     QMenu* helpMenu = nullptr;
     QComboBox* objectChooser = nullptr;
+    std::unique_ptr<NoToolConfigurationWidget> noToolConfigurationWidget;
 
     QAction* openAction = nullptr;
     QAction* addAction = nullptr;
@@ -118,6 +125,7 @@ private:
     QAction* quitAction = nullptr;
     QAction* deleteObjectAction = nullptr;
     QAction* previewRendererAction = nullptr;
+    QAction* toolSettingsAction = nullptr;
     QAction* aboutAction = nullptr;
     QAction* aboutQtAction = nullptr;
     QAction* whatsThisAction = nullptr;

@@ -21,6 +21,8 @@ QToolButton* addToggleButton(QToolBar* toolBar, const QIcon& icon, const Texts& 
     button->setIcon(icon);
     button->setCheckable(true);
     button->setAutoRaise(true);
+    // A focused button in a group would take the arrow keys, which turn the camera.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setText(texts.objectName);
     button->setToolTip(texts.textLabel);
     button->setStatusTip(texts.groupText);
