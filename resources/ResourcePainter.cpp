@@ -42,6 +42,8 @@ const ImageRecipe recipes[] = {
     {"FileOpenIcon.png", iconSize, paintFileOpenIcon, Look::Normal},
     {"FileSaveIcon.png", iconSize, paintFileSaveIcon, Look::Normal},
     {"FileSaveIcon_disabled.png", iconSize, paintFileSaveIcon, Look::Disabled},
+    {"FitToViewIcon.png", iconSize, paintFitToViewIcon, Look::Normal},
+    {"FitToViewIcon_disabled.png", iconSize, paintFitToViewIcon, Look::Disabled},
     {"PreviewRendererIcon.png", iconSize, paintPreviewRendererIcon, Look::Normal},
     {"ToolSettingsIcon.png", iconSize, paintToolSettingsIcon, Look::Normal},
     {"ToolSettingsIcon_disabled.png", iconSize, paintToolSettingsIcon, Look::Disabled},

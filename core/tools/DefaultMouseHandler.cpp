@@ -6,6 +6,7 @@
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/ToolInterface.h"
+#include "services/ViewFraming.h"
 
 namespace DefaultMouseHandler
 {
@@ -49,7 +50,8 @@ void handleMouseReleaseEvent(QMouseEvent* event)
 void handleMouseWheelEvent(QWheelEvent* event)
 {
     event->accept();
-    const float d = static_cast<float>(event->angleDelta().y());
+    // One notch moves 120 units at the sample scene's size, in proportion for other sizes.
+    const float d = static_cast<float>(event->angleDelta().y()) * ViewFraming::getNavigationUnit();
     Scene* scene = Scene::getInstance();
     if (event->modifiers() & Qt::ControlModifier)
     {

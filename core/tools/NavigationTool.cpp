@@ -16,6 +16,7 @@
 #include "model/Scene.h"
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
+#include "services/ViewFraming.h"
 
 namespace
 {
@@ -180,6 +181,8 @@ void NavigationTool::rotate(int x0, int y0, int x1, int y1)
 
 void NavigationTool::translate(Vector3D translation)
 {
+    // A pixel is one unit at the sample scene's size, in proportion for other sizes.
+    translation = translation * ViewFraming::getNavigationUnit();
     if (currentItem == SCENE_ITEM)
     {
         Scene::getInstance()->translate(translation.x, translation.y, translation.z, true);

@@ -25,6 +25,8 @@ const ExpectedImage expectedImages[] = {
     {"FileOpenIcon.png", QSize(32, 32), true},
     {"FileSaveIcon.png", QSize(32, 32), true},
     {"FileSaveIcon_disabled.png", QSize(32, 32), true},
+    {"FitToViewIcon.png", QSize(32, 32), true},
+    {"FitToViewIcon_disabled.png", QSize(32, 32), true},
     {"PreviewRendererIcon.png", QSize(32, 32), true},
     {"ToolSettingsIcon.png", QSize(32, 32), true},
     {"ToolSettingsIcon_disabled.png", QSize(32, 32), true},
@@ -63,6 +65,7 @@ struct DisabledPair
 
 const DisabledPair disabledPairs[] = {
     {"FileSaveIcon.png", "FileSaveIcon_disabled.png"},
+    {"FitToViewIcon.png", "FitToViewIcon_disabled.png"},
     {"ToolSettingsIcon.png", "ToolSettingsIcon_disabled.png"},
     {"NavigationIcon.png", "NavigationIcon_disabled.png"},
     {"BuilderIcon.png", "BuilderIcon_disabled.png"},

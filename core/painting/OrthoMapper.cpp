@@ -1,0 +1,506 @@
+#include "OrthoMapper.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <cmath>
+
+#include "ImageViewer.h"
+#include "MatrixFunctions.h"
+#include "PaintingLog.h"
+#include "model/Object.h"
+#include "model/Scene.h"
+#include "model/SurfelCollection.h"
+#include "plugins/FrameBufferInterface.h"
+#include "plugins/RenderOverlay.h"
+#include "plugins/RendererInterface.h"
+#include "plugins/RendererManager.h"
+#include "services/Configuration.h"
+#include "services/Transformer.h"
+
+namespace
+{
+
+// A surfel kernel reaches a little wider than usual, so that the patch is closed.
+const float patchCutoffRadius = 1.4f;
+
+float normalizeAndMeasure(Vector3D& v)
+{
+    const float length = v.getLength();
+    if (length != 0.0f)
+    {
+        v = v / length;
+    }
+    return length;
+}
+
+void objectMatrix(float* matrix)
+{
+    MtrUnity4x4f(matrix);
+    if (Object* object = Scene::getInstance()->getActiveObject())
+    {
+        object->getTransformationMatrix(matrix);
+    }
+}
+
+} // namespace
+
+OrthoMapper::OrthoMapper(QSize bufferSize, _cursorShape shape)
+    : cursorShape(shape), bufferSize(bufferSize), tanHalfFieldOfView(std::tan(0.043633230961859226))
+{
+    RendererManager* manager = RendererManager::getInstance();
+    if (RendererInterface* main = manager->getMainRenderer())
+    {
+        mainFrameBuffer = main->getFrameBuffer();
+    }
+    sceneTransformer = Transformer::getSceneTransformer();
+    auxRenderer = manager->getAuxiliaryRenderer();
+    if (auxRenderer != nullptr)
+    {
+        auxRenderer->setViewPortSize(bufferSize);
+    }
+    Configuration::getInstance()->setAuxiliaryShadingEnabled(false);
+    if (auxRenderer != nullptr)
+    {
+        frameBuffer = auxRenderer->getFrameBuffer();
+    }
+    reset();
+    if (auxRenderer != nullptr)
+    {
+        auxRenderer->setCutoffRadius(patchCutoffRadius);
+        auxRenderer->setBlendingThresholds(5.0f, 5.0f, 12.0f);
+        auxRenderer->setSelectionVisualizationEnabled(false);
+    }
+    update();
+    cursorPolygon = QPolygon(11);
+    fixedToolNormal = Vector3D(0.0f, 0.0f, 1.0f);
+    rgbViewer = std::make_unique<ImageViewer>(nullptr, "RGB Viewer");
+    zViewer = std::make_unique<ImageViewer>(nullptr, "Z Viewer");
+}
+
+OrthoMapper::~OrthoMapper() = default;
+
+void OrthoMapper::reset()
+{
+    referenceValid = false;
+    cursorDrawn = false;
+    frameValid = false;
+}
+
+void OrthoMapper::update()
+{
+    halfWidth = static_cast<float>(bufferSize.width());
+    halfHeight = static_cast<float>(bufferSize.height());
+    depth = std::min(halfWidth, halfHeight);
+    angle = 0.0f;
+}
+
+void OrthoMapper::handleBufferSizeChanged(QSize size, bool redraw)
+{
+    bufferSize = size;
+    auxRenderer = RendererManager::getInstance()->getAuxiliaryRenderer();
+    if (auxRenderer != nullptr)
+    {
+        auxRenderer->setViewPortSize(size);
+        frameBuffer = auxRenderer->getFrameBuffer();
+    }
+    if (patchTransformer)
+    {
+        patchTransformer->setViewPortSize(size);
+    }
+    if (redraw)
+    {
+        renderCursor();
+        update();
+        renderCursor();
+    }
+}
+
+void OrthoMapper::initAdjustCursorShape()
+{
+    savedHalfWidth = halfWidth;
+    savedHalfHeight = halfHeight;
+    savedDepth = depth;
+    savedAngle = angle;
+}
+
+void OrthoMapper::adjustCursorShape(_cursor kind, int delta)
+{
+    const float f = 0.01f * static_cast<float>(delta);
+    switch (kind)
+    {
+    case SIZE:
+    {
+        const float k = 1.0f + f;
+        if (stepSize < savedHalfWidth * k && stepSize < savedHalfHeight * k &&
+            stepSize < std::fabs(savedDepth * k))
+        {
+            halfWidth = savedHalfWidth * k;
+            halfHeight = savedHalfHeight * k;
+            depth = savedDepth * k;
+        }
+        break;
+    }
+    case WIDTH:
+        halfWidth = static_cast<float>(delta) * stepSize + savedHalfWidth;
+        if (!(halfWidth >= 0.0f))
+        {
+            halfWidth = savedHalfWidth = 0.0f;
+        }
+        break;
+    case HEIGHT:
+        halfHeight = static_cast<float>(delta) * stepSize + savedHalfHeight;
+        if (!(halfHeight >= 0.0f))
+        {
+            halfHeight = savedHalfHeight = 0.0f;
+        }
+        break;
+    case DEPTH:
+        depth = static_cast<float>(delta) * stepSize + savedDepth;
+        break;
+    case ANGLE:
+        angle = f + savedAngle;
+        break;
+    }
+}
+
+void OrthoMapper::invertDepth()
+{
+    depth = -depth;
+}
+
+void OrthoMapper::setTouchingPointAlignment(bool reference)
+{
+    touchingPointReference = reference;
+    if (reference && referenceDepth.isEmpty())
+    {
+        reset();
+    }
+}
+
+void OrthoMapper::takeReferenceCopy()
+{
+    if (!touchingPointReference || mainFrameBuffer == nullptr)
+    {
+        referenceDepth.clear();
+        referenceNormals.clear();
+        referenceValid = false;
+        return;
+    }
+    const QSize size = mainFrameBuffer->getSize();
+    if (size != referenceSize)
+    {
+        referenceDepth.clear();
+        referenceNormals.clear();
+        referenceSize = size;
+    }
+    const int n = std::max(0, size.width()) * std::max(0, size.height());
+    referenceDepth.resize(n);
+    referenceNormals.resize(n);
+    for (int y = 0; y < size.height(); ++y)
+    {
+        for (int x = 0; x < size.width(); ++x)
+        {
+            const int i = x + y * size.width();
+            // Uncovered pixels have no depth or normal; the cursor never reads them.
+            if (mainFrameBuffer->isPixelCovered(x, y))
+            {
+                referenceDepth[i] = mainFrameBuffer->getDepth(x, y);
+                referenceNormals[i] = mainFrameBuffer->getNormal(x, y);
+            }
+        }
+    }
+    referenceValid = true;
+}
+
+float OrthoMapper::depthAt(int x, int y)
+{
+    if (!touchingPointReference)
+    {
+        return mainFrameBuffer->getDepth(x, y);
+    }
+    if (!referenceValid || mainFrameBuffer->getSize() != referenceSize)
+    {
+        takeReferenceCopy();
+    }
+    return referenceDepth[x + y * referenceSize.width()];
+}
+
+Vector3D OrthoMapper::normalAt(int x, int y)
+{
+    if (!touchingPointReference)
+    {
+        return mainFrameBuffer->getNormal(x, y);
+    }
+    if (!referenceValid || mainFrameBuffer->getSize() != referenceSize)
+    {
+        takeReferenceCopy();
+    }
+    return referenceNormals[x + y * referenceSize.width()];
+}
+
+void OrthoMapper::computeToolFrame()
+{
+    const int cx = static_cast<int>(cursorPosition.x);
+    const int cy = static_cast<int>(cursorPosition.y);
+    const Vector3D n = toolOrientationNormal ? normalAt(cx, cy) : fixedToolNormal;
+    toolOrigin = sceneTransformer->viewPortToCamera(cursorPosition, depthAt(cx, cy));
+
+    Vector3D u = Vector3D(1.0f, 0.0f, 0.0f) - n * n.x;
+    normalizeAndMeasure(u);
+    const Vector3D v = Vector3D::crossProduct(n, u);
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const Vector3D columns[3] = {(u * c + v * s) * (halfWidth / stepSize),
+                                 (v * c - u * s) * (halfHeight / stepSize), n * (1.0f / stepSize)};
+    for (int column = 0; column < 3; ++column)
+    {
+        toolMatrix.at(0, column) = columns[column].x;
+        toolMatrix.at(1, column) = columns[column].y;
+        toolMatrix.at(2, column) = columns[column].z;
+    }
+    frameValid = true;
+}
+
+Vector3D OrthoMapper::toolPoint(const Vector3D& local) const
+{
+    return toolOrigin + toolMatrix.transformPoint(local);
+}
+
+QWidget* OrthoMapper::mainWidget() const
+{
+    RendererInterface* main = RendererManager::getInstance()->getMainRenderer();
+    return main != nullptr ? main->getRendererWidget() : nullptr;
+}
+
+bool OrthoMapper::drawCursor(Vector2D position, float spacing)
+{
+    if (cursorDrawn)
+    {
+        renderCursor();
+    }
+    cursorState = 0;
+    cursorPosition = position;
+    const int cx = static_cast<int>(position.x);
+    const int cy = static_cast<int>(position.y);
+    // Positions left of or above the picture truncate towards it; they are not on it.
+    const bool onPicture = position.x >= 0.0f && position.y >= 0.0f;
+    if (mainFrameBuffer != nullptr && onPicture && mainFrameBuffer->isPixelCovered(cx, cy))
+    {
+        if (mainFrameBuffer->getObjectAtPixel(cx, cy) != Scene::getInstance()->getActiveObject())
+        {
+            cursorState = 1;
+        }
+        else if (spacing != 0.0f && frameValid)
+        {
+            const Vector3D q = sceneTransformer->viewPortToCamera(position, depthAt(cx, cy));
+            const float du = std::fabs(Vector3D::dotProduct(q - patchOrigin, patchAxisU));
+            const float dv = std::fabs(Vector3D::dotProduct(q - patchOrigin, patchAxisV));
+            const bool movedAway =
+                du > 2.0f * spacing * patchLengthU || dv > 2.0f * spacing * patchLengthV;
+            cursorState = movedAway ? 2 : 1;
+        }
+        else
+        {
+            cursorState = 2;
+        }
+    }
+    if (cursorState != 0)
+    {
+        computeToolFrame();
+        const Vector3D points[8] = {{-1.0f, -1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f},
+                                    {1.0f, -1.0f, 0.0f},  {0.0f, 0.0f, depth}, {0.0f, 0.0f, 0.0f},
+                                    {-1.1f, -1.0f, 0.0f}, {-1.1f, 1.0f, 0.0f}};
+        const int indices[8] = {0, 1, 2, 3, 4, 5, 8, 9};
+        for (int i = 0; i < 8; ++i)
+        {
+            const Vector2D p = sceneTransformer->cameraToViewPort(toolPoint(points[i]));
+            cursorPolygon.setPoint(indices[i], static_cast<int>(std::lround(p.x)),
+                                   static_cast<int>(std::lround(p.y)));
+        }
+        pen = QPen(Qt::white, 1, cursorState == 2 ? Qt::SolidLine : Qt::DotLine);
+        renderCursor();
+    }
+    return cursorState == 2;
+}
+
+void OrthoMapper::renderCursor()
+{
+    if (cursorState == 0)
+    {
+        return;
+    }
+    // Drawn or not, the outline flips: it is XOR.
+    cursorDrawn = !cursorDrawn;
+    RenderOverlay* overlay = RenderOverlay::of(mainWidget());
+    if (overlay == nullptr)
+    {
+        return;
+    }
+    const QPolygon& p = cursorPolygon;
+    const _cursorShape shape = cursorShape;
+    overlay->drawXor(
+        [&p, shape, this](QPainter* painter)
+        {
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPolygon(p.constData(), 4);
+            if (shape == LINE)
+            {
+                painter->drawLine(p.point(5), p.point(4));
+            }
+            else
+            {
+                for (int corner = 0; corner < 4; ++corner)
+                {
+                    painter->drawLine(p.point(corner), p.point(4));
+                }
+                painter->drawLine(p.point(9), p.point(8));
+            }
+        });
+}
+
+bool OrthoMapper::renderPatch()
+{
+    if (auxRenderer == nullptr || !frameValid)
+    {
+        return false;
+    }
+    patchOrigin = toolPoint(Vector3D(0.0f, 0.0f, 0.0f));
+    const Vector3D a = toolPoint(Vector3D(1.0f, 0.0f, 0.0f));
+    const Vector3D b = toolPoint(Vector3D(0.0f, 1.0f, 0.0f));
+
+    const Vector3D s0 = sceneTransformer->cameraToScene(patchOrigin);
+    Vector3D su = sceneTransformer->cameraToScene(a) - s0;
+    Vector3D sv = sceneTransformer->cameraToScene(b) - s0;
+    Vector3D sw = sceneTransformer->cameraToScene(toolPoint(Vector3D(0.0f, 0.0f, 1.0f))) - s0;
+    normalizeAndMeasure(sw);
+
+    patchAxisU = a - patchOrigin;
+    patchLengthU = normalizeAndMeasure(patchAxisU);
+    patchAxisV = b - patchOrigin;
+    patchLengthV = normalizeAndMeasure(patchAxisV);
+
+    const float m = normalizeAndMeasure(su);
+    const float n = normalizeAndMeasure(sv);
+
+    const float t[16] = {su.x, su.y, su.z, 0.0f, sv.x, sv.y, sv.z, 0.0f,
+                         sw.x, sw.y, sw.z, 0.0f, s0.x, s0.y, s0.z, 1.0f};
+    float inverse[16];
+    if (!MtrInverse4x4f(t, inverse))
+    {
+        qCDebug(paintingLog, "OrthoMapper: renderPatch: degenerate tool frame");
+        return false;
+    }
+    const float d = n / tanHalfFieldOfView;
+    float translation[16];
+    MtrUnity4x4f(translation);
+    translation[14] = -d;
+    float view[16];
+    MtrMult4x4f(translation, inverse, view);
+    auxRenderer->setSceneView(view);
+    const MyGeomkit::viewFrustum frustum = {fieldOfView, m / n, d - 2.0f * n, d + 2.0f * n};
+    auxRenderer->setViewFrustum(frustum);
+
+    float object[16];
+    objectMatrix(object);
+    if (!patchTransformer)
+    {
+        patchTransformer = std::make_unique<Transformer>(bufferSize, frustum, view, object);
+    }
+    else
+    {
+        patchTransformer->setViewPortSize(bufferSize);
+        patchTransformer->setViewFrustum(frustum);
+        patchTransformer->setSceneTransformationMatrix(view);
+        patchTransformer->setObjectTransformationMatrix(object);
+    }
+    return true;
+}
+
+bool OrthoMapper::reconstructSurfaceFunction(bool& allCovered)
+{
+    allCovered = false;
+    if (!renderPatch())
+    {
+        return false;
+    }
+    auxRenderer->renderFrame(FrameBufferInterface::COLOR | FrameBufferInterface::PIXEL_SURFEL |
+                                 FrameBufferInterface::SPLAT_INFO,
+                             false);
+    if (visualizePatch)
+    {
+        showPatch();
+    }
+    allCovered = frameBuffer->allPixelsCovered();
+    return true;
+}
+
+void OrthoMapper::showPatch()
+{
+    rgbViewer->setPixmap(QPixmap::fromImage(*frameBuffer->getImage()));
+    std::unique_ptr<QImage> zImage(frameBuffer->getZImage());
+    zViewer->setPixmap(QPixmap::fromImage(*zImage));
+    rgbViewer->show();
+    zViewer->show();
+}
+
+void OrthoMapper::computeAllVisibleSurfels(QVector<SurfelInterface*>& surfels, int& count)
+{
+    // A degenerate frame would leave the auxiliary camera where the last patch was: it must
+    // not hand out the surfels seen there.
+    count = 0;
+    if (!renderPatch())
+    {
+        return;
+    }
+    auxRenderer->renderFrame(FrameBufferInterface::SPLAT_INFO, false);
+    surfels = frameBuffer->getSurfelsInViewFrustum();
+    count = frameBuffer->getNofSplatInfoEntries();
+}
+
+Vector3D OrthoMapper::getSurfacePosition(int x, int y)
+{
+    return getFilteredSurfacePosition(x, y, frameBuffer->getDepth(x, y));
+}
+
+Vector3D OrthoMapper::getFilteredSurfacePosition(int x, int y, float z)
+{
+    return patchTransformer->viewPortToObject(Vector2D(x + 0.5f, y + 0.5f), z);
+}
+
+Vector3D OrthoMapper::getSurfaceNormal(int x, int y)
+{
+    Vector3D normal = patchTransformer->cameraToObjectVector(frameBuffer->getNormal(x, y));
+    normalizeAndMeasure(normal);
+    return normal;
+}
+
+QRgb OrthoMapper::getSurfaceDiffuseColor(int x, int y)
+{
+    return frameBuffer->getColor(x, y);
+}
+
+SurfelInterface* OrthoMapper::insertNewSurfel(SurfelCollection* collection, int x, int y)
+{
+    const SurfelInterface* source = frameBuffer->getSurfel(x, y);
+    if (source == nullptr)
+    {
+        return nullptr;
+    }
+    SurfelInterface* surfel = collection->addSurfel(source, false);
+    Scene* scene = Scene::getInstance();
+    scene->setSurfelPosition(surfel, getSurfacePosition(x, y), false);
+    scene->setSurfelNormal(surfel, getSurfaceNormal(x, y), false);
+    scene->setSurfelDiffuseColor(surfel, getSurfaceDiffuseColor(x, y), false);
+    return surfel;
+}
+
+Vector3D OrthoMapper::getToolNormalInObjectSpace()
+{
+    const int cx = static_cast<int>(cursorPosition.x);
+    const int cy = static_cast<int>(cursorPosition.y);
+    Vector3D normal = sceneTransformer->cameraToObjectVector(mainFrameBuffer->getNormal(cx, cy));
+    normalizeAndMeasure(normal);
+    return normal;
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QPen>
+#include <QPolygon>
+#include <QRgb>
+#include <QSize>
+#include <QVector>
+#include <memory>
+
+#include "Matrix.h"
+#include "Vector2D.h"
+#include "Vector3D.h"
+#include "tessalycore_export.h"
+
+class FrameBufferInterface;
+class ImageViewer;
+class RendererInterface;
+class SurfelCollection;
+class SurfelInterface;
+class Transformer;
+
+// Puts a rectangular tool on the surface under the mouse and maps the surface patch under it
+// onto a grid of the brush's size: the auxiliary renderer looks at the patch along the tool
+// normal through a narrow camera, so each pixel of its frame buffer is one brush pixel. The
+// tool is shown as an outline cursor over the main render widget.
+class TESSALYCORE_EXPORT OrthoMapper
+{
+public:
+    enum _cursorShape
+    {
+        LINE = 0,   // outline and a line from the centre to the depth tip
+        PYRAMID = 1 // outline, lines from the corners to the tip and a bar on the -u side
+    };
+    // What an adjustment drag changes.
+    enum _cursor
+    {
+        SIZE = 0,
+        WIDTH = 1,
+        HEIGHT = 2,
+        DEPTH = 3,
+        ANGLE = 4
+    };
+
+    OrthoMapper(QSize bufferSize, _cursorShape shape);
+    ~OrthoMapper();
+    OrthoMapper(const OrthoMapper&) = delete;
+    OrthoMapper& operator=(const OrthoMapper&) = delete;
+
+    // Forgets the reference copy, the tool frame and the drawn outline: after the view moved,
+    // the viewport or the settings changed.
+    void reset();
+    void handleBufferSizeChanged(QSize size, bool redraw);
+    void initAdjustCursorShape();
+    // delta in mouse pixels since initAdjustCursorShape().
+    void adjustCursorShape(_cursor kind, int delta);
+    void invertDepth();
+
+    // Places the tool at the position and draws its outline; true when the tool may act
+    // there. With a spacing s, it is ready only after the cursor moved more than s times the
+    // tool's width or height away from the last patch.
+    bool drawCursor(Vector2D position, float spacing);
+    // Draws the outline with XOR, so a second call erases it.
+    void renderCursor();
+
+    void setToolOrientation(bool normal) { toolOrientationNormal = normal; }
+    void setFixedToolNormal(Vector3D normal) { fixedToolNormal = normal; }
+    Vector3D getFixedToolNormal() const { return fixedToolNormal; }
+    void setVisualizePatchEnable(bool enable) { visualizePatch = enable; }
+    void setTouchingPointAlignment(bool reference);
+
+    // Renders the patch under the tool; false when the tool frame is degenerate.
+    bool reconstructSurfaceFunction(bool& allCovered);
+    // The surfels of the active object drawn whole under the tool; none when the tool frame
+    // is degenerate.
+    void computeAllVisibleSurfels(QVector<SurfelInterface*>& surfels, int& count);
+
+    float getZScale() const { return depth * 0.5f / stepSize; }
+    // Queries of the last patch at a brush pixel, in the active object's coordinates.
+    Vector3D getSurfacePosition(int x, int y);
+    Vector3D getFilteredSurfacePosition(int x, int y, float z);
+    Vector3D getSurfaceNormal(int x, int y);
+    QRgb getSurfaceDiffuseColor(int x, int y);
+    // A copy of the surfel visible at the brush pixel, placed on the surface there; null when
+    // no surfel drew that pixel.
+    SurfelInterface* insertNewSurfel(SurfelCollection* collection, int x, int y);
+    Vector3D getToolNormalInObjectSpace();
+    FrameBufferInterface* getFrameBuffer() const { return frameBuffer; }
+
+    float getHalfWidth() const { return halfWidth; }
+    float getHalfHeight() const { return halfHeight; }
+    float getDepth() const { return depth; }
+    float getAngle() const { return angle; }
+    QSize getBufferSize() const { return bufferSize; }
+    // 0 no cursor, 1 shown but not ready (dotted), 2 ready (solid).
+    int getCursorState() const { return cursorState; }
+    bool isCursorDrawn() const { return cursorDrawn; }
+    const QPolygon& getCursorPolygon() const { return cursorPolygon; }
+
+private:
+    void update();
+    void takeReferenceCopy();
+    float depthAt(int x, int y);
+    Vector3D normalAt(int x, int y);
+    void computeToolFrame();
+    bool renderPatch();
+    void showPatch();
+    Vector3D toolPoint(const Vector3D& local) const;
+    QWidget* mainWidget() const;
+
+    _cursorShape cursorShape;
+    bool toolOrientationNormal = true;
+    Vector3D fixedToolNormal{0.0f, 0.0f, 1.0f};
+    bool touchingPointReference = false;
+    QSize referenceSize;
+    QVector<float> referenceDepth;
+    QVector<Vector3D> referenceNormals;
+    bool referenceValid = false;
+    bool visualizePatch = false;
+    QSize bufferSize;
+    const float stepSize = 1.0f;
+    float halfWidth = 0.0f;
+    float halfHeight = 0.0f;
+    float depth = 0.0f;
+    float angle = 0.0f;
+    float savedHalfWidth = 0.0f;
+    float savedHalfHeight = 0.0f;
+    float savedDepth = 0.0f;
+    float savedAngle = 0.0f;
+    Vector2D cursorPosition;
+    Vector3D toolOrigin;
+    Matrix toolMatrix;
+    bool frameValid = false;
+    Vector3D patchOrigin;
+    Vector3D patchAxisU;
+    Vector3D patchAxisV;
+    float patchLengthU = 0.0f;
+    float patchLengthV = 0.0f;
+    int cursorState = 0;
+    bool cursorDrawn = false;
+    QPolygon cursorPolygon;
+    QPen pen;
+    RendererInterface* auxRenderer = nullptr;
+    FrameBufferInterface* frameBuffer = nullptr;
+    FrameBufferInterface* mainFrameBuffer = nullptr;
+    Transformer* sceneTransformer = nullptr;
+    std::unique_ptr<Transformer> patchTransformer;
+    const float fieldOfView = 5.0f;
+    const float tanHalfFieldOfView;
+    std::unique_ptr<ImageViewer> rgbViewer;
+    std::unique_ptr<ImageViewer> zViewer;
+};

@@ -1,0 +1,3 @@
+#include "PaintingLog.h"
+
+Q_LOGGING_CATEGORY(paintingLog, "tessaly.painting", QtWarningMsg)

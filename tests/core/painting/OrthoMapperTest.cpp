@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+
+#include "RenderedScene.h"
+#include "painting/OrthoMapper.h"
+
+namespace
+{
+
+const QRgb plateColour = 0xffc08040u;
+
+struct ShapeCase
+{
+    const char* name;
+    OrthoMapper::_cursor kind;
+    int delta;
+    float halfWidth, halfHeight, depth, angle;
+};
+
+class OrthoMapperTest : public RenderedScene
+{
+protected:
+    void SetUp() override
+    {
+        RenderedScene::SetUp();
+        plate = addPlate("plate", 0.0f, 0.0f, plateZ, 100.0f, 2.0f, plateColour);
+        render();
+    }
+
+    Vector2D centre() const { return Vector2D(viewSize / 2 + 0.5f, viewSize / 2 + 0.5f); }
+
+    Object* plate = nullptr;
+};
+
+TEST_F(OrthoMapperTest, FreshShapeFollowsTheBufferSize)
+{
+    OrthoMapper mapper(QSize(32, 16), OrthoMapper::PYRAMID);
+    EXPECT_EQ(mapper.getHalfWidth(), 32.0f);
+    EXPECT_EQ(mapper.getHalfHeight(), 16.0f);
+    EXPECT_EQ(mapper.getDepth(), 16.0f);
+    EXPECT_EQ(mapper.getZScale(), 8.0f);
+    EXPECT_EQ(RendererManager::getInstance()->getAuxiliaryRenderer()->getFrameBuffer()->getSize(),
+              QSize(32, 16));
+}
+
+TEST_F(OrthoMapperTest, AdjustingTheShape)
+{
+    const ShapeCase cases[] = {
+        {"size grows", OrthoMapper::SIZE, 50, 48.0f, 24.0f, 24.0f, 0.0f},
+        {"size through zero is refused", OrthoMapper::SIZE, -200, 32.0f, 16.0f, 16.0f, 0.0f},
+        {"width", OrthoMapper::WIDTH, -12, 20.0f, 16.0f, 16.0f, 0.0f},
+        {"width below zero is zero", OrthoMapper::WIDTH, -40, 0.0f, 16.0f, 16.0f, 0.0f},
+        {"height", OrthoMapper::HEIGHT, 4, 32.0f, 20.0f, 16.0f, 0.0f},
+        {"depth may change sign", OrthoMapper::DEPTH, -20, 32.0f, 16.0f, -4.0f, 0.0f},
+        {"angle in hundredths of a radian", OrthoMapper::ANGLE, 150, 32.0f, 16.0f, 16.0f, 1.5f},
+    };
+    for (const ShapeCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrthoMapper mapper(QSize(32, 16), OrthoMapper::LINE);
+        mapper.initAdjustCursorShape();
+        mapper.adjustCursorShape(c.kind, c.delta / 2);
+        mapper.adjustCursorShape(c.kind, c.delta);
+        EXPECT_FLOAT_EQ(mapper.getHalfWidth(), c.halfWidth);
+        EXPECT_FLOAT_EQ(mapper.getHalfHeight(), c.halfHeight);
+        EXPECT_FLOAT_EQ(mapper.getDepth(), c.depth);
+        EXPECT_FLOAT_EQ(mapper.getAngle(), c.angle);
+    }
+}
+
+TEST_F(OrthoMapperTest, ZeroWidthCannotGrowAgainAndInvertDepthFlipsIt)
+{
+    OrthoMapper mapper(QSize(32, 16), OrthoMapper::LINE);
+    mapper.initAdjustCursorShape();
+    mapper.adjustCursorShape(OrthoMapper::WIDTH, -100);
+    mapper.initAdjustCursorShape();
+    mapper.adjustCursorShape(OrthoMapper::SIZE, 300);
+    EXPECT_EQ(mapper.getHalfWidth(), 0.0f);
+    EXPECT_EQ(mapper.getHalfHeight(), 16.0f);
+    mapper.invertDepth();
+    EXPECT_EQ(mapper.getDepth(), -16.0f);
+}
+
+// The outline in the widget: pixels where the shown picture differs from the frame.
+int outlinePixels(RendererInterface* renderer)
+{
+    const QImage shown =
+        renderer->getRendererWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage frame =
+        renderer->getFrameBuffer()->getImage()->convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < frame.height(); ++y)
+    {
+        for (int x = 0; x < frame.width(); ++x)
+        {
+            differing += shown.pixel(x, y) != frame.pixel(x, y);
+        }
+    }
+    return differing;
+}
+
+TEST_F(OrthoMapperTest, CursorIsSolidOnlyOverTheActiveObject)
+{
+    Object* other = addPlate("other", 0.0f, 0.0f, plateZ + 10.0f, 20.0f, 2.0f, 0xff2050a0u, false);
+    render();
+    OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+
+    EXPECT_TRUE(mapper.drawCursor(Vector2D(50.5f, 50.5f), 0.0f));
+    EXPECT_EQ(mapper.getCursorState(), 2);
+    EXPECT_TRUE(mapper.isCursorDrawn());
+    const int solid = outlinePixels(main);
+    EXPECT_GT(solid, 100);
+
+    ASSERT_EQ(main->getFrameBuffer()->getObjectAtPixel(100, 100), other);
+    EXPECT_FALSE(mapper.drawCursor(centre(), 0.0f));
+    EXPECT_EQ(mapper.getCursorState(), 1);
+    const int dotted = outlinePixels(main);
+    EXPECT_GT(dotted, 0);
+    EXPECT_LT(dotted, solid * 3 / 4);
+
+    EXPECT_FALSE(mapper.drawCursor(Vector2D(1.5f, 1.5f), 0.0f));
+    EXPECT_EQ(mapper.getCursorState(), 0);
+    EXPECT_FALSE(mapper.isCursorDrawn());
+    EXPECT_EQ(outlinePixels(main), 0);
+
+    EXPECT_FALSE(mapper.drawCursor(Vector2D(-3.0f, 50.0f), 0.0f));
+    EXPECT_EQ(mapper.getCursorState(), 0);
+}
+
+TEST_F(OrthoMapperTest, DrawingTwiceErasesTheOutline)
+{
+    OrthoMapper mapper(QSize(16, 16), OrthoMapper::PYRAMID);
+    ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+    mapper.renderCursor();
+    EXPECT_FALSE(mapper.isCursorDrawn());
+    EXPECT_EQ(outlinePixels(main), 0);
+}
+
+TEST_F(OrthoMapperTest, OutlineSpansTheToolOnScreen)
+{
+    OrthoMapper mapper(QSize(16, 8), OrthoMapper::LINE);
+    ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+    // A tool of 32 x 16 camera units on the plate, seen at plateZ.
+    const Vector2D corner = pixelOf(Vector3D(-16.0f, -8.0f, plateZ));
+    const Vector2D opposite = pixelOf(Vector3D(16.0f, 8.0f, plateZ));
+    const QPolygon& outline = mapper.getCursorPolygon();
+    EXPECT_NEAR(outline.point(0).x(), corner.x, 1.5);
+    EXPECT_NEAR(outline.point(0).y(), corner.y, 1.5);
+    EXPECT_NEAR(outline.point(2).x(), opposite.x, 1.5);
+    EXPECT_NEAR(outline.point(2).y(), opposite.y, 1.5);
+}
+
+TEST_F(OrthoMapperTest, SpacingHoldsTheCursorNearTheLastPatch)
+{
+    OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+    ASSERT_TRUE(mapper.drawCursor(centre(), 1.0f));
+    bool allCovered = false;
+    ASSERT_TRUE(mapper.reconstructSurfaceFunction(allCovered));
+    // The tool is 32 units wide, about 30 pixels.
+    EXPECT_FALSE(mapper.drawCursor(centre() + Vector2D(10.0f, 0.0f), 1.0f));
+    EXPECT_EQ(mapper.getCursorState(), 1);
+    EXPECT_TRUE(mapper.drawCursor(centre() + Vector2D(40.0f, 0.0f), 1.0f));
+}
+
+TEST_F(OrthoMapperTest, PatchMapsBrushPixelsOntoTheSurface)
+{
+    OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+    ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+    bool allCovered = false;
+    ASSERT_TRUE(mapper.reconstructSurfaceFunction(allCovered));
+    EXPECT_TRUE(allCovered);
+
+    const Vector3D under = Transformer::getSceneTransformer()->viewPortToCamera(
+        centre(), main->getFrameBuffer()->getDepth(100, 100));
+    // Brush pixel (x, y) covers two camera units; rows run downwards.
+    const struct
+    {
+        int x, y;
+    } pixels[] = {{8, 8}, {0, 0}, {15, 0}, {4, 12}};
+    for (const auto& p : pixels)
+    {
+        const Vector3D position = mapper.getSurfacePosition(p.x, p.y);
+        EXPECT_NEAR(position.x, under.x + (p.x + 0.5f - 8.0f) * 2.0f, 0.3f);
+        EXPECT_NEAR(position.y, under.y - (p.y + 0.5f - 8.0f) * 2.0f, 0.3f);
+        EXPECT_NEAR(position.z, objectZ(plateZ), 0.3f);
+        const Vector3D normal = mapper.getSurfaceNormal(p.x, p.y);
+        EXPECT_NEAR(normal.z, 1.0f, 1e-3f);
+        EXPECT_EQ(mapper.getSurfaceDiffuseColor(p.x, p.y) & 0xffffffu, plateColour & 0xffffffu);
+    }
+
+    SurfelCollection* collection = plate->getSurfelCollection();
+    const unsigned int before = collection->getNofSurfels();
+    SurfelInterface* inserted = mapper.insertNewSurfel(collection, 4, 12);
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(collection->getNofSurfels(), before + 1);
+    EXPECT_NEAR(inserted->getPosition().x, mapper.getSurfacePosition(4, 12).x, 1e-4f);
+    EXPECT_NEAR(inserted->getPosition().z, objectZ(plateZ), 0.3f);
+}
+
+TEST_F(OrthoMapperTest, VisibleSurfelsAreTheOnesUnderTheTool)
+{
+    OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+    ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+    const Vector3D under = Transformer::getSceneTransformer()->viewPortToCamera(
+        centre(), main->getFrameBuffer()->getDepth(100, 100));
+    QVector<SurfelInterface*> surfels;
+    int count = -1;
+    mapper.computeAllVisibleSurfels(surfels, count);
+    int inner = 0;
+    SurfelCollection* collection = plate->getSurfelCollection();
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        const Vector3D d = s->getPosition() - under;
+        inner += std::fabs(d.x) < 10.0f && std::fabs(d.y) < 10.0f;
+    }
+    ASSERT_GE(count, inner);
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3D d = surfels[i]->getPosition() - under;
+        EXPECT_LE(std::fabs(d.x), 16.0f);
+        EXPECT_LE(std::fabs(d.y), 16.0f);
+    }
+}
+
+TEST_F(OrthoMapperTest, DegenerateToolFrameRendersAndListsNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool zeroWidth;
+        bool normalAlongX;
+    } cases[] = {{"zero width", true, false}, {"normal along the camera x axis", false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+        QVector<SurfelInterface*> surfels;
+        int count = -1;
+        // A good patch first, so that a stale one could be handed out.
+        ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+        mapper.computeAllVisibleSurfels(surfels, count);
+        ASSERT_GT(count, 0);
+        if (c.zeroWidth)
+        {
+            mapper.initAdjustCursorShape();
+            mapper.adjustCursorShape(OrthoMapper::WIDTH, -100);
+        }
+        if (c.normalAlongX)
+        {
+            mapper.setToolOrientation(false);
+            mapper.setFixedToolNormal(Vector3D(1.0f, 0.0f, 0.0f));
+        }
+        mapper.drawCursor(centre(), 0.0f);
+        bool allCovered = true;
+        EXPECT_FALSE(mapper.reconstructSurfaceFunction(allCovered));
+        EXPECT_FALSE(allCovered);
+        mapper.computeAllVisibleSurfels(surfels, count);
+        EXPECT_EQ(count, 0);
+    }
+}
+
+TEST_F(OrthoMapperTest, ReferenceCopyKeepsTheTouchingPoint)
+{
+    OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+    mapper.setTouchingPointAlignment(true);
+    ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+    const QPolygon before = mapper.getCursorPolygon();
+    // The surface comes nearer; the copy still describes it as it was.
+    plate->translate(0.0f, 0.0f, 150.0f, false);
+    render();
+    ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+    EXPECT_EQ(mapper.getCursorPolygon().point(0), before.point(0));
+    mapper.reset();
+    ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+    EXPECT_NE(mapper.getCursorPolygon().point(0), before.point(0));
+}
+
+TEST_F(OrthoMapperTest, VisualizedPatchShowsBothViewers)
+{
+    OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+    mapper.setVisualizePatchEnable(true);
+    ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+    bool allCovered = false;
+    ASSERT_TRUE(mapper.reconstructSurfaceFunction(allCovered));
+    int shown = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        if (widget->windowTitle() == "Image Viewer" && widget->isVisible())
+        {
+            ++shown;
+            EXPECT_TRUE(widget->objectName() == "RGB Viewer" || widget->objectName() == "Z Viewer");
+        }
+    }
+    EXPECT_EQ(shown, 2);
+}
+
+} // namespace

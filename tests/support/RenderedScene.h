@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "Surfel1.h"
+#include "model/Object.h"
+#include "model/Scene.h"
+#include "plugins/FrameBufferInterface.h"
+#include "plugins/RendererInterface.h"
+#include "plugins/RendererManager.h"
+#include "services/Configuration.h"
+#include "services/Transformer.h"
+
+// The real Splatter renderer, loaded by the renderer manager from SPLATTER_DIR, as main and
+// auxiliary renderer on a viewport of its own. The camera stands at its home position, 1000
+// units in front of the scene's origin, so a plate at camera depth plateZ facing +z is seen in
+// the middle of the picture.
+class RenderedScene : public ::testing::Test
+{
+protected:
+    static constexpr int viewSize = 200;
+    static constexpr float plateZ = -400.0f;
+    static constexpr float cameraDistance = 1000.0f;
+    // The object (and scene) z of a camera depth.
+    static float objectZ(float cameraZ) { return cameraZ + cameraDistance; }
+
+    void SetUp() override
+    {
+        parent = std::make_unique<QWidget>();
+        Configuration::getInstance()->setViewPortSize(QSize(viewSize, viewSize));
+        Configuration::getInstance()->setViewFrustum({30.0f, 1.0f, 3.0f, 100000.0f});
+        ASSERT_TRUE(RendererManager::getInstance()->initialize(SPLATTER_DIR, parent.get()));
+        main = RendererManager::getInstance()->getMainRenderer();
+        ASSERT_NE(main, nullptr);
+        main->setShadingEnabled(false);
+        // Shown, so that grabbing it does not replay its resize (which clears the overlay);
+        // then its resize timer is waited out.
+        parent->resize(viewSize, viewSize);
+        parent->show();
+        QTest::qWait(300);
+    }
+
+    void TearDown() override
+    {
+        RendererManager::destroyInstance();
+        parent.reset();
+        Transformer::destroySceneTransformer();
+        Scene::destroyInstance();
+        Configuration::destroyInstance();
+    }
+
+    // A square plate of surfels centred at (cx, cy) at the camera depth z, a side of 2·half
+    // units, one surfel every step units.
+    Object* addPlate(const char* name, float cx, float cy, float z, float half, float step,
+                     QRgb colour, bool makeActive = true)
+    {
+        Object* object = new Object(name);
+        SurfelCollection* collection = object->getSurfelCollection();
+        collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+        for (float y = cy - half; y <= cy + half + 1e-4f; y += step)
+        {
+            for (float x = cx - half; x <= cx + half + 1e-4f; x += step)
+            {
+                collection->addSurfel(Vector3D(x, y, objectZ(z)), Vector3D(0, 0, 1), Vector3D(),
+                                      Vector3D(), step * 0.8f, colour, 0xff000000u, 0, 0.5f, 0.75f,
+                                      0.25f, 0.0f, {0.0f, 0.0f}, false);
+            }
+        }
+        Scene::getInstance()->addObject(object, makeActive, false);
+        Transformer::getSceneTransformer()->setObjectTransformationMatrix(identity);
+        return object;
+    }
+
+    // Where a camera-space point is seen, in viewport pixels.
+    static Vector2D pixelOf(Vector3D p)
+    {
+        return Transformer::getSceneTransformer()->cameraToViewPort(p);
+    }
+
+    void render()
+    {
+        main->renderFrame(FrameBufferInterface::COLOR | FrameBufferInterface::PIXEL_OBJECT, true);
+    }
+
+    static constexpr float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::unique_ptr<QWidget> parent;
+    RendererInterface* main = nullptr;
+};
