@@ -4,7 +4,7 @@
 #include <QToolButton>
 
 #include "SplashScreen.h"
-#include "ToolLogging.h"
+#include "ToolsLog.h"
 #include "ToolRegistry.h"
 #include "plugins/ToolInterface.h"
 
@@ -37,7 +37,7 @@ void ToolDirWalk::applyFileMethod()
     {
         // A library whose factory makes nothing is no tool either.
         registry->getLoader()->unload(path);
-        qCDebug(lcTools, "ToolDirWalk: applyFileMethod: File %s is not a valid tool, ignoring it.",
+        qCDebug(toolsLog, "ToolDirWalk: applyFileMethod: File %s is not a valid tool, ignoring it.",
                 qPrintable(getEntryName()));
         return;
     }

@@ -10,7 +10,7 @@
 #include "CoreTools.h"
 #include "NavigationTool.h"
 #include "ToolDirWalk.h"
-#include "ToolLogging.h"
+#include "ToolsLog.h"
 #include "ToolRegistry.h"
 #include "model/Scene.h"
 #include "plugins/RendererInterface.h"
@@ -75,7 +75,7 @@ void ToolManager::initialize(QString toolDirectory, QMainWindow* newWindow)
     data.buttonGroup = buttonGroup.get();
     if (!ToolDirWalk(toolDirectory).execute(&data))
     {
-        qCDebug(lcTools, "ToolManager: initialize: WARNING: tool plugin directory not found, "
+        qCDebug(toolsLog, "ToolManager: initialize: WARNING: tool plugin directory not found, "
                          "ignoring plugin tools.");
     }
     checkToolAvailability();

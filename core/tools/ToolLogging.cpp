@@ -1,3 +1,0 @@
-#include "ToolLogging.h"
-
-Q_LOGGING_CATEGORY(lcTools, "tessaly.tools", QtInfoMsg)
