@@ -535,7 +535,8 @@ void TessalyWindow::handlePreviewRendererChanged()
 void TessalyWindow::handlePreviewRendererEnabled(const bool on)
 {
     raiseRendererWidget(on);
-    previewRendererAction->setChecked(on);
+    // The toggle is the user's setting; a tool may use the preview renderer for a drag alone.
+    previewRendererAction->setChecked(Configuration::getInstance()->isPreviewRendererEnabled());
 }
 
 void TessalyWindow::handleObjectModified()

@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "NoToolConfigurationWidget.h"
 #include "ToolSettingsWindow.h"
@@ -113,6 +114,8 @@ TEST_F(ToolWindowTest, ToolKeysTypedOverTheWindowSwitchToolCursorAndSettings)
 TEST_F(ToolWindowTest, AMouseDragOnTheRenderWidgetTurnsTheSceneWithThePreviewRenderer)
 {
     ASSERT_TRUE(startWithScene());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     RendererManager* manager = RendererManager::getInstance();
     QWidget* mainWidget = manager->getMainRenderer()->getRendererWidget();
     ASSERT_EQ(shownRendererWidget(), mainWidget);
@@ -120,17 +123,25 @@ TEST_F(ToolWindowTest, AMouseDragOnTheRenderWidgetTurnsTheSceneWithThePreviewRen
     float before[16];
     scene->getRotationMatrix(before);
 
-    QTest::mousePress(mainWidget, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    // Through the window, as the mouse's events come: the press shows the preview renderer's
+    // widget in place of the one pressed, and the rest of the drag must reach it.
+    QWindow* handle = window->windowHandle();
+    const QPoint from = mainWidget->mapTo(window, QPoint(100, 100));
+    const QPoint to = from + QPoint(40, 10);
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
     EXPECT_EQ(shownRendererWidget(), manager->getPreviewRenderer()->getRendererWidget());
     EXPECT_EQ(shownRendererWidget()->cursor().shape(), Qt::SizeAllCursor);
-    QWidget* preview = shownRendererWidget();
-    QTest::mouseMove(preview, QPoint(140, 110));
+    QTest::mouseMove(handle, to);
     manager->renderPendingFrame();
     float during[16];
     scene->getRotationMatrix(during);
     EXPECT_FALSE(sameRotation(before, during));
-    QTest::mouseRelease(preview, Qt::LeftButton, Qt::NoModifier, QPoint(140, 110));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_EQ(shownRendererWidget(), mainWidget);
+    EXPECT_FALSE(manager->isPreviewRendererEnabled());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    // The preview toggle shows the user's setting, not the drag's.
+    EXPECT_FALSE(window->findChild<QAction*>("Enable Preview Renderer")->isChecked());
 
     // The wheel goes the same way.
     float translation[16];

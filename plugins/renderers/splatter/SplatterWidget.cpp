@@ -1,6 +1,7 @@
 #include "SplatterWidget.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -200,6 +201,21 @@ void SplatterWidget::mouseMoveEvent(QMouseEvent* event)
 void SplatterWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     DefaultMouseHandler::handleMouseReleaseEvent(event);
+    if (event->buttons() == Qt::NoButton && mouseGrabber() == this)
+    {
+        releaseMouse();
+    }
+}
+
+void SplatterWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown in the middle of a drag, when a tool switched to this renderer: the widget that
+    // got the press is hidden now, so the rest of the drag must come here.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+    {
+        grabMouse();
+    }
 }
 
 void SplatterWidget::wheelEvent(QWheelEvent* event)
