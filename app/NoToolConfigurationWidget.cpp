@@ -1,6 +1,7 @@
 #include "NoToolConfigurationWidget.h"
 
 #include <QLabel>
+#include <algorithm>
 
 NoToolConfigurationWidget::NoToolConfigurationWidget(QWidget* parent) : QWidget(parent)
 {
@@ -8,5 +9,7 @@ NoToolConfigurationWidget::NoToolConfigurationWidget(QWidget* parent) : QWidget(
     setWindowTitle(tr("No Settings Available"));
     QLabel* label = new QLabel(tr("No settings available for this tool."), this);
     label->setObjectName(QStringLiteral("TextLabel1"));
-    label->setGeometry(30, 40, 190, 20);
+    // Wider than its place when the font is large: the whole text shows, still inside.
+    const int labelWidth = std::min(std::max(190, label->sizeHint().width()), width());
+    label->setGeometry(std::min(30, width() - labelWidth), 40, labelWidth, 20);
 }

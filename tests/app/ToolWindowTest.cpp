@@ -99,8 +99,11 @@ TEST_F(ToolWindowTest, ToolKeysTypedOverTheWindowSwitchToolCursorAndSettings)
     NoToolConfigurationWidget* empty = qobject_cast<NoToolConfigurationWidget*>(settingsShown());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->windowTitle(), "No Settings Available");
-    EXPECT_EQ(empty->findChild<QLabel*>("TextLabel1")->text(),
-              "No settings available for this tool.");
+    QLabel* label = empty->findChild<QLabel*>("TextLabel1");
+    EXPECT_EQ(label->text(), "No settings available for this tool.");
+    // The whole text fits, inside the page.
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_LE(label->geometry().right(), empty->width());
     EXPECT_EQ(ToolSettingsWindow::getInstance()->size(), QSize(240, 120));
 
     QTest::keyClick(window, Qt::Key_N);
