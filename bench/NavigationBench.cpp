@@ -45,7 +45,8 @@ TessalyWindow* window()
         clock.start();
         while (configuration->getViewPortSize() != viewPort && clock.elapsed() < 5000)
         {
-            QWidget* widget = RendererManager::getInstance()->getMainRenderer()->getRendererWidget();
+            QWidget* widget =
+                RendererManager::getInstance()->getMainRenderer()->getRendererWidget();
             const QSize missing = viewPort - widget->size();
             if (!missing.isNull())
             {
@@ -142,8 +143,8 @@ void Drag(benchmark::State& state, void (*load)(), bool preview)
     sendMouse(widget, QEvent::MouseButtonPress, onCircle(step), Qt::LeftButton);
     manager->renderPendingFrame();
     // The preview renderer's widget takes over the drag when it is used.
-    QWidget* dragged = (preview ? manager->getPreviewRenderer() : manager->getMainRenderer())
-                           ->getRendererWidget();
+    QWidget* dragged =
+        (preview ? manager->getPreviewRenderer() : manager->getMainRenderer())->getRendererWidget();
     for (auto _ : state)
     {
         sendMouse(dragged, QEvent::MouseMove, onCircle(++step), Qt::LeftButton);
@@ -156,10 +157,16 @@ void Drag(benchmark::State& state, void (*load)(), bool preview)
 
 } // namespace
 
-BENCHMARK_CAPTURE(Drag, sample_main, loadSample, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(Drag, sample_preview, loadSample, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(Drag, sample_main, loadSample, false)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(Drag, sample_preview, loadSample, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK_CAPTURE(Drag, scan1M_main, loadScan, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(Drag, scan1M_preview, loadScan, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(Drag, scan1M_preview, loadScan, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 int main(int argc, char** argv)
 {

@@ -21,8 +21,7 @@ namespace
 {
 
 const QRgb opaqueBlack = 0xFF000000u;
-const int pickingAttributes =
-    FrameBufferInterface::VISIBLE_SURFELS | FrameBufferInterface::COLOR;
+const int pickingAttributes = FrameBufferInterface::VISIBLE_SURFELS | FrameBufferInterface::COLOR;
 
 // The hidden key sequence, each key with exactly Control and Alt held.
 const int firstKey = Qt::Key_T;

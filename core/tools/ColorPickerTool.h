@@ -2,8 +2,8 @@
 
 #include <QCursor>
 #include <QPointer>
-#include <QToolButton>
 #include <QRgb>
+#include <QToolButton>
 
 #include "plugins/ToolInterface.h"
 #include "tessalycore_export.h"

@@ -207,7 +207,8 @@ void NavigationTool::scale(float factor)
 
 Vector3D NavigationTool::toObjectDirection(Vector3D direction) const
 {
-    if (configurationWidget && configurationWidget->getObjectCoordinateSystemCheckBox()->isChecked())
+    if (configurationWidget &&
+        configurationWidget->getObjectCoordinateSystemCheckBox()->isChecked())
     {
         return direction;
     }

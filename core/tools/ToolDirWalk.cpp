@@ -4,8 +4,8 @@
 #include <QToolButton>
 
 #include "SplashScreen.h"
-#include "ToolsLog.h"
 #include "ToolRegistry.h"
+#include "ToolsLog.h"
 #include "plugins/ToolInterface.h"
 
 UserDataInterface& ToolBarUserData::operator=(const UserDataInterface& other)

@@ -10,8 +10,8 @@
 #include "CoreTools.h"
 #include "NavigationTool.h"
 #include "ToolDirWalk.h"
-#include "ToolsLog.h"
 #include "ToolRegistry.h"
+#include "ToolsLog.h"
 #include "model/Scene.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
@@ -76,7 +76,7 @@ void ToolManager::initialize(QString toolDirectory, QMainWindow* newWindow)
     if (!ToolDirWalk(toolDirectory).execute(&data))
     {
         qCDebug(toolsLog, "ToolManager: initialize: WARNING: tool plugin directory not found, "
-                         "ignoring plugin tools.");
+                          "ignoring plugin tools.");
     }
     checkToolAvailability();
 }

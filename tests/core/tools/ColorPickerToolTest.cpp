@@ -122,7 +122,8 @@ TEST_F(ColorPickerTest, TheHiddenKeySequenceShowsThePicture)
         bool shown;
     };
     const Case cases[] = {
-        {"T, L, Y with Control+Alt", {{Qt::Key_T, both}, {Qt::Key_L, both}, {Qt::Key_Y, both}},
+        {"T, L, Y with Control+Alt",
+         {{Qt::Key_T, both}, {Qt::Key_L, both}, {Qt::Key_Y, both}},
          true},
         {"only L and Y", {{Qt::Key_L, both}, {Qt::Key_Y, both}}, false},
         {"without modifiers",

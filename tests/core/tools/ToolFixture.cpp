@@ -94,8 +94,7 @@ void ToolTest::release(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, 
     DefaultMouseHandler::handleMouseReleaseEvent(&event);
 }
 
-void ToolTest::drag(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint from,
-                    QPoint to)
+void ToolTest::drag(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint from, QPoint to)
 {
     press(button, modifiers, from);
     move(button, modifiers, to);

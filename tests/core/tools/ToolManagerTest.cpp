@@ -104,9 +104,9 @@ TEST_F(ToolTest, PluginLibrariesAreToolsOnlyWithBothEntryPoints)
             << file;
     }
     // The old tools are gone with their buttons; the new navigation tool is current.
-    EXPECT_EQ(ToolManager::getInstance()->getToolBar()->findChildren<QToolButton*>("Fixture Tool")
-                  .size(),
-              2);
+    EXPECT_EQ(
+        ToolManager::getInstance()->getToolBar()->findChildren<QToolButton*>("Fixture Tool").size(),
+        2);
     EXPECT_EQ(currentTool()->getToolButton(), button("Navigation Tool"));
     EXPECT_TRUE(button("Navigation Tool")->isChecked());
 }
