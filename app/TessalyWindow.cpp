@@ -24,6 +24,7 @@
 #include "StatusBar.h"
 #include "ToolSettingsWindow.h"
 #include "Version.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/FileFormatPluginManager.h"
@@ -242,6 +243,8 @@ TessalyWindow::~TessalyWindow()
     CoreTools::destroyInstance();
     ToolSettingsWindow::destroyInstance();
     Configuration::destroyInstance();
+    // The history holds objects and surfels taken out of the scene.
+    EditHistory::destroyInstance();
     Scene::destroyInstance();
     Transformer::destroySceneTransformer();
     StatusBar::destroyInstance();
