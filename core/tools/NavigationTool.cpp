@@ -12,6 +12,7 @@
 #include "NavigationConfigurationWidget.h"
 #include "ToolButtons.h"
 #include "TrackBall.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/RendererManager.h"
@@ -106,13 +107,25 @@ void NavigationTool::handleMousePressEvent(QMouseEvent* event)
 {
     lastX = event->pos().x();
     lastY = event->pos().y();
+    // A drag of an object is one step of the history; camera moves are none.
+    if (currentItem == OBJECT_ITEM)
+    {
+        EditHistory::getInstance()->beginObjectMove(Scene::getInstance()->getActiveObject());
+    }
     RendererManager::getInstance()->setPreviewRendererEnabled(usePreviewRenderer, true);
 }
 
 void NavigationTool::handleMouseReleaseEvent(QMouseEvent*)
 {
+    EditHistory::getInstance()->endObjectMove();
     RendererManager::getInstance()->setPreviewRendererEnabled(
         Configuration::getInstance()->isPreviewRendererEnabled(), true);
+}
+
+void NavigationTool::deselectTool()
+{
+    // A drag cut short by a tool key still ends its step.
+    EditHistory::getInstance()->endObjectMove();
 }
 
 void NavigationTool::handleMouseMoveEvent(QMouseEvent* event)

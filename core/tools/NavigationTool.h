@@ -42,7 +42,7 @@ public:
     void handleKeyPressEvent(QKeyEvent* event) override;
     void handleKeyReleaseEvent(QKeyEvent* event) override;
     void selectTool() override {}
-    void deselectTool() override {}
+    void deselectTool() override;
 
     // Which item of the button's menu is current: the scene or the active object moves.
     int getCurrentItem() const { return currentItem; }

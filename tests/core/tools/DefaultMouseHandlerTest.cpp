@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QUndoStack>
 #include <QWheelEvent>
 
 #include "ToolFixture.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/RendererManager.h"
@@ -63,6 +65,23 @@ TEST_F(ToolTest, TheWheelMovesTheSceneOrWithControlTheActiveObject)
             EXPECT_FLOAT_EQ(object->getPosition().z, c.objectZ) << c.name;
         }
     }
+}
+
+TEST_F(ToolTest, EveryWheelNotchOnTheObjectIsOneUndoStep)
+{
+    startTools();
+    Object* object = addObject("o", {0});
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    wheel(120, Qt::NoModifier);
+    EXPECT_EQ(stack->count(), 0);
+    wheel(120, Qt::ControlModifier);
+    wheel(-240, Qt::ControlModifier);
+    ASSERT_EQ(stack->count(), 2);
+    EXPECT_FLOAT_EQ(object->getPosition().z, -120);
+    stack->undo();
+    EXPECT_FLOAT_EQ(object->getPosition().z, 120);
+    stack->undo();
+    EXPECT_FLOAT_EQ(object->getPosition().z, 0);
 }
 
 TEST_F(ToolTest, AnUnavailableToolGetsNoMouseEvents)

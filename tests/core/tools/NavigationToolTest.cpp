@@ -4,10 +4,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QUndoStack>
 #include <cmath>
 
 #include "MatrixFunctions.h"
 #include "ToolFixture.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/RendererManager.h"
@@ -260,4 +262,40 @@ TEST_F(ToolTest, TheObjectItemEnablesTheObjectAxesBoxAndKeepsItsMark)
     EXPECT_FALSE(box->isEnabled());
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(tool->getCurrentItem(), NavigationTool::SCENE_ITEM);
+}
+
+TEST_F(ToolTest, EachObjectDragIsOneUndoStepAndCameraMovesAreNone)
+{
+    startTools();
+    Object* object = addObject("o", {0});
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    drag(Qt::RightButton, Qt::NoModifier, start, start + QPoint(10, 0));
+    EXPECT_EQ(stack->count(), 0);
+
+    chooseItem(button("Navigation Tool"), NavigationTool::OBJECT_ITEM);
+    const Vector3D before = object->getPosition();
+    // Many moves, one step; a press without a move makes none.
+    press(Qt::RightButton, Qt::NoModifier, start);
+    for (int i = 1; i <= 5; ++i)
+    {
+        move(Qt::RightButton, Qt::NoModifier, start + QPoint(2 * i, 0));
+    }
+    release(Qt::RightButton, Qt::NoModifier, start + QPoint(10, 0));
+    drag(Qt::LeftButton, Qt::NoModifier, start, start);
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), "Move Object");
+    EXPECT_NE(object->getPosition(), before);
+    stack->undo();
+    EXPECT_EQ(object->getPosition(), before);
+
+    // A tool key in the middle of a drag still closes its step.
+    press(Qt::RightButton, Qt::NoModifier, start);
+    move(Qt::RightButton, Qt::NoModifier, start + QPoint(0, 7));
+    key(Qt::Key_C);
+    // The undone step made way for this one.
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->index(), 1);
+    EXPECT_NE(object->getPosition(), before);
+    stack->undo();
+    EXPECT_EQ(object->getPosition(), before);
 }

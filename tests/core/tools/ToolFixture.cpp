@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "SplashScreen.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/RendererInterface.h"
@@ -26,6 +27,7 @@ void ToolTest::TearDown()
     CoreTools::destroyInstance();
     RendererManager::destroyInstance();
     rendererParent.reset();
+    EditHistory::destroyInstance();
     Scene::destroyInstance();
     Configuration::destroyInstance();
     Transformer::destroySceneTransformer();
