@@ -100,7 +100,12 @@ void ToolManager::prepareToolBar(QMainWindow* newWindow)
 void ToolManager::clearTools()
 {
     ToolRegistry* registry = ToolRegistry::getInstance();
-    currentTool = nullptr;
+    // Lets the tool finish what it was doing, such as a drag's history step.
+    if (currentTool != nullptr)
+    {
+        currentTool->deselectTool();
+        currentTool = nullptr;
+    }
     toolBar->clear();
     // A plug-in's button may be of a class in its library: it goes before the library does.
     for (ToolInterface* tool : registry->getTools())
