@@ -156,3 +156,26 @@ TEST_F(ToolWindowTest, AMouseDragOnTheRenderWidgetTurnsTheSceneWithThePreviewRen
     scene->getTranslationMatrix(translation);
     EXPECT_GT(translation[14], z);
 }
+
+TEST(ToolSettings, TheWindowTakesEachPagesSizeAndGivesThePageBack)
+{
+    QWidget large;
+    large.resize(300, 200);
+    auto empty = std::make_unique<NoToolConfigurationWidget>();
+    ToolSettingsWindow* settings = ToolSettingsWindow::getInstance();
+    for (QWidget* page : {&large, static_cast<QWidget*>(empty.get())})
+    {
+        settings->showToolWidget(page);
+        EXPECT_EQ(settings->currentWidget(), page);
+        EXPECT_EQ(settings->count(), 1);
+        EXPECT_EQ(settings->size(), page->size());
+        EXPECT_EQ(settings->minimumSize(), page->size());
+        EXPECT_EQ(settings->maximumSize(), page->size());
+    }
+    EXPECT_EQ(settings->size(), QSize(240, 120));
+    EXPECT_EQ(large.parent(), nullptr);
+    // A page deleted by its owner leaves the window.
+    empty.reset();
+    EXPECT_EQ(settings->count(), 0);
+    ToolSettingsWindow::destroyInstance();
+}
