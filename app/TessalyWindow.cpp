@@ -473,8 +473,12 @@ void TessalyWindow::raiseRendererWidget(bool preview)
         widgetStack->addWidget(widget);
     }
     widgetStack->setCurrentWidget(widget);
-    const ToolInterface* tool = ToolManager::getInstance()->getCurrentTool();
-    if (tool != nullptr && tool->getToolCursor() != nullptr)
+    showToolCursor(widget, ToolManager::getInstance()->getCurrentTool());
+}
+
+void TessalyWindow::showToolCursor(QWidget* widget, const ToolInterface* tool)
+{
+    if (widget != nullptr && tool != nullptr && tool->getToolCursor() != nullptr)
     {
         widget->setCursor(*tool->getToolCursor());
     }
@@ -486,11 +490,7 @@ void TessalyWindow::handleToolChanged(const ToolInterface* tool)
     {
         return;
     }
-    QWidget* widget = getVisibleRendererWidget();
-    if (widget != nullptr && tool->getToolCursor() != nullptr)
-    {
-        widget->setCursor(*tool->getToolCursor());
-    }
+    showToolCursor(getVisibleRendererWidget(), tool);
     QWidget* settings = tool->getToolConfigurationWidget();
     ToolSettingsWindow::getInstance()->showToolWidget(
         settings != nullptr ? settings : noToolConfigurationWidget.get());

@@ -91,6 +91,8 @@ private:
     // The renderer whose widget is shown: the preview renderer while it is enabled.
     void raiseRendererWidget(bool preview);
     QWidget* getVisibleRendererWidget() const;
+    // The render widget shows the tool's cursor while the tool is current.
+    static void showToolCursor(QWidget* widget, const ToolInterface* tool);
     void refillObjectChooser();
 
     bool startedUp = false;
