@@ -20,6 +20,7 @@
 #include <QWhatsThis>
 
 #include "NoToolConfigurationWidget.h"
+#include "ResourceToolBar.h"
 #include "SplashScreen.h"
 #include "StatusBar.h"
 #include "ToolSettingsWindow.h"
@@ -31,6 +32,7 @@
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "plugins/ToolInterface.h"
+#include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
 #include "services/ViewFraming.h"
@@ -236,6 +238,7 @@ bool TessalyWindow::startUp()
 TessalyWindow::~TessalyWindow()
 {
     RendererManager::destroyInstance();
+    CoreResourceTools::destroyInstance();
     // The format objects must go before their libraries are unloaded.
     FileFormatPluginManager::destroyInstance();
     ToolManager::destroyInstance();
@@ -257,6 +260,10 @@ void TessalyWindow::createToolBars()
     fileToolBar = addToolBar(tr("File Operations"));
     fileToolBar->setObjectName(QStringLiteral("file operations"));
     fileToolBar->setPalette(palette);
+    ResourceToolBar* resourceToolBar = new ResourceToolBar(this);
+    resourceToolBar->setPalette(palette);
+    addToolBar(Qt::TopToolBarArea, resourceToolBar);
+    resourceToolBar->initialize();
     ToolManager::getInstance()->initialize(Configuration::getInstance()->getToolDirectory(), this);
     miscToolBar = addToolBar(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setObjectName(QStringLiteral("Miscellaneous Stuff"));
@@ -599,7 +606,8 @@ void TessalyWindow::handleDeleteObject()
     Object* active = Scene::getInstance()->getActiveObject();
     if (active != nullptr)
     {
-        Scene::getInstance()->removeObject(active, true);
+        // One step of the edit history, which keeps the object for Undo.
+        EditHistory::getInstance()->removeObject(active);
         ViewFraming::fitClipPlanes();
     }
 }

@@ -16,6 +16,7 @@
 #include "plugins/RenderOverlay.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
+#include "resources/ColorChooserTool.h"
 
 namespace
 {
@@ -38,6 +39,15 @@ const QImage& picture()
 }
 
 } // namespace
+
+ColorPickerTool::ColorPickerTool() = default;
+
+ColorPickerTool::~ColorPickerTool() = default;
+
+void ColorPickerTool::setupColorChooserTool(ColorChooserTool* tool)
+{
+    colorChooserTool = tool;
+}
 
 QToolButton* ColorPickerTool::addButtonToToolBar(QToolBar* toolBar)
 {
@@ -111,12 +121,22 @@ QRgb ColorPickerTool::getColorAt(int x, int y)
 
 unsigned int ColorPickerTool::pickFGColor(int x, int y)
 {
-    return getColorAt(x, y);
+    const QRgb colour = getColorAt(x, y);
+    if (colorChooserTool)
+    {
+        colorChooserTool->setFGColor(colour);
+    }
+    return colour;
 }
 
 unsigned int ColorPickerTool::pickBGColor(int x, int y)
 {
-    return getColorAt(x, y);
+    const QRgb colour = getColorAt(x, y);
+    if (colorChooserTool)
+    {
+        colorChooserTool->setBGColor(colour);
+    }
+    return colour;
 }
 
 void ColorPickerTool::handleMousePressEvent(QMouseEvent* event)

@@ -8,6 +8,8 @@
 #include "plugins/ToolInterface.h"
 #include "tessalycore_export.h"
 
+class ColorChooserTool;
+
 // Takes a colour from the picture: the average diffuse colour of the surfels visible at the
 // clicked pixel. The left button picks the foreground colour, the right one the background.
 class TESSALYCORE_EXPORT ColorPickerTool : public ToolInterface
@@ -15,10 +17,13 @@ class TESSALYCORE_EXPORT ColorPickerTool : public ToolInterface
     Q_OBJECT
 
 public:
-    ColorPickerTool() = default;
-    ~ColorPickerTool() override = default;
+    ColorPickerTool();
+    ~ColorPickerTool() override;
 
-    // The colour at the pixel of the main render widget; opaque black where no surfel is seen.
+    // The chooser that gets the picked colours; not owned.
+    void setupColorChooserTool(ColorChooserTool* tool);
+    // The colour at the pixel of the main render widget, opaque black where no surfel is seen;
+    // it becomes the chooser's foreground (or background) colour.
     unsigned int pickFGColor(int x, int y);
     unsigned int pickBGColor(int x, int y);
 
@@ -48,4 +53,5 @@ private:
 
     mutable QCursor cursor{Qt::PointingHandCursor};
     QPointer<QToolButton> button;
+    QPointer<ColorChooserTool> colorChooserTool;
 };

@@ -16,6 +16,7 @@
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "plugins/ToolInterface.h"
+#include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
 
 ToolManager* ToolManager::instance = nullptr;
@@ -140,7 +141,9 @@ int ToolManager::addCoreTool(Tool* tool, void (CoreTools::*remember)(Tool*))
 
 void ToolManager::addCoreTools()
 {
-    colorPickerId = addCoreTool(new ColorPickerTool(), &CoreTools::setColorPickerTool);
+    ColorPickerTool* colorPicker = new ColorPickerTool();
+    colorPicker->setupColorChooserTool(CoreResourceTools::getInstance()->getColorChooserTool());
+    colorPickerId = addCoreTool(colorPicker, &CoreTools::setColorPickerTool);
     navigationId = addCoreTool(new NavigationTool());
 }
 

@@ -10,6 +10,7 @@
 
 #include "plugins/FrameBufferInterface.h"
 #include "services/Configuration.h"
+#include "services/LogCategories.h"
 #include "tools/DefaultMouseHandler.h"
 
 namespace
@@ -170,7 +171,7 @@ void SplatterWidget::paintEvent(QPaintEvent*)
 
 void SplatterWidget::resizeEvent(QResizeEvent* event)
 {
-    qDebug("SplatterWidget: resizeEvent: RECEIVED");
+    qCDebug(lcRender, "SplatterWidget: resizeEvent: RECEIVED");
     resizeTimer->start(resizeDelay);
     resizing = true;
     resizedImage = frameBuffer->getImage()->scaled(event->size(), Qt::IgnoreAspectRatio,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -11,9 +12,12 @@
 #include "plugins/FrameBufferInterface.h"
 #include "plugins/RenderOverlay.h"
 #include "plugins/RendererInterface.h"
+#include "resources/ColorChooserTool.h"
+#include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
 #include "tools/ColorPickerTool.h"
 #include "tools/CoreTools.h"
+#include "tools/DefaultMouseHandler.h"
 #include "tools/ToolManager.h"
 
 namespace
@@ -30,7 +34,13 @@ protected:
     void SetUp() override
     {
         Configuration::getInstance()->setViewPortSize(QSize(n, n));
+        CoreResourceTools::getInstance()->setColorChooserTool(&chooser);
         startTools(QStringList(), true);
+    }
+    void TearDown() override
+    {
+        ToolTest::TearDown();
+        CoreResourceTools::destroyInstance();
     }
 
     static void addSurfels(const QVector<QRgb>& colours)
@@ -48,6 +58,8 @@ protected:
     }
 
     static ColorPickerTool* picker() { return CoreTools::getInstance()->getColorPickerTool(); }
+
+    ColorChooserTool chooser;
 };
 
 // The picture the hidden key sequence shows fills the widget with this colour.
@@ -157,5 +169,69 @@ TEST_F(ColorPickerTest, TheHiddenKeySequenceShowsThePicture)
             // The picture sits in the middle, over the background.
             EXPECT_NE(shot.pixel(centre), pictureBackground) << c.name;
         }
+    }
+}
+
+TEST_F(ColorPickerTest, TheLeftButtonPicksTheForegroundAndTheRightOneTheBackground)
+{
+    addSurfels({0xFF336699});
+    key(Qt::Key_C);
+    ASSERT_EQ(currentTool(), picker());
+    const QRgb fg = 0xFF111111;
+    const QRgb bg = 0xFF222222;
+    const QRgb seen = 0xFF336699;
+    const QRgb black = 0xFF000000;
+    struct Case
+    {
+        const char* name;
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+        QPoint at;
+        QRgb foreground;
+        QRgb background;
+    };
+    const Case cases[] = {
+        {"left press", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+         centre, seen, bg},
+        {"right press", QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, Qt::NoModifier,
+         centre, fg, seen},
+        {"middle press picks nothing", QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton,
+         Qt::NoModifier, centre, fg, bg},
+        {"left drag", QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::NoModifier, centre, seen,
+         bg},
+        {"right drag", QEvent::MouseMove, Qt::NoButton, Qt::RightButton, Qt::NoModifier, centre, fg,
+         seen},
+        {"left drag over the background", QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
+         Qt::NoModifier, QPoint(1, 1), black, bg},
+        {"left drag outside the widget", QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
+         Qt::NoModifier, QPoint(-20, n + 5), black, bg},
+        {"a drag with both buttons", QEvent::MouseMove, Qt::NoButton,
+         Qt::LeftButton | Qt::RightButton, Qt::NoModifier, centre, fg, bg},
+        {"a drag with Shift", QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier,
+         centre, fg, bg},
+        {"release", QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
+         centre, fg, bg},
+    };
+    for (const Case& c : cases)
+    {
+        chooser.setFGColor(fg);
+        chooser.setBGColor(bg);
+        QMouseEvent event(c.type, QPointF(c.at), QPointF(c.at), c.button, c.buttons, c.modifiers);
+        if (c.type == QEvent::MouseButtonPress)
+        {
+            DefaultMouseHandler::handleMousePressEvent(&event);
+        }
+        else if (c.type == QEvent::MouseMove)
+        {
+            DefaultMouseHandler::handleMouseMoveEvent(&event);
+        }
+        else
+        {
+            DefaultMouseHandler::handleMouseReleaseEvent(&event);
+        }
+        EXPECT_EQ(chooser.getFGColor(), c.foreground) << c.name;
+        EXPECT_EQ(chooser.getBGColor(), c.background) << c.name;
     }
 }
