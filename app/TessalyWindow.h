@@ -10,6 +10,7 @@ class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QWidget;
+class EditActions;
 class FileCommands;
 class NoToolConfigurationWidget;
 class ToolInterface;
@@ -98,6 +99,7 @@ private:
     bool startedUp = false;
     bool rendererReady = false;
     FileCommands* fileCommands = nullptr;
+    EditActions* editActions = nullptr;
 
     QStackedWidget* widgetStack = nullptr;
     QToolBar* fileToolBar = nullptr;

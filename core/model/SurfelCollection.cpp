@@ -201,16 +201,6 @@ void SurfelCollection::insertSurfel(SurfelInterface* surfel, SurfelInterface* pr
     announce(emitSignal);
 }
 
-const SurfelCollection* SurfelCollection::getCollectionOf(const SurfelInterface* surfel)
-{
-    return surfel != nullptr ? surfel->collection : nullptr;
-}
-
-SurfelInterface* SurfelCollection::getPreviousSurfel(const SurfelInterface* surfel)
-{
-    return surfel != nullptr ? surfel->previousSurfel : nullptr;
-}
-
 int SurfelCollection::getSurfelSize() const
 {
     if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)

@@ -55,8 +55,14 @@ public:
     // in this list appends it at the end. The surfel must be of this collection's class.
     void insertSurfel(SurfelInterface* surfel, SurfelInterface* previous, bool emitSignal);
     // The collection a surfel is chained in, or null.
-    static const SurfelCollection* getCollectionOf(const SurfelInterface* surfel);
-    static SurfelInterface* getPreviousSurfel(const SurfelInterface* surfel);
+    static const SurfelCollection* getCollectionOf(const SurfelInterface* surfel)
+    {
+        return surfel != nullptr ? surfel->collection : nullptr;
+    }
+    static SurfelInterface* getPreviousSurfel(const SurfelInterface* surfel)
+    {
+        return surfel != nullptr ? surfel->previousSurfel : nullptr;
+    }
     // The bytes one surfel of this collection's class takes.
     int getSurfelSize() const;
 
