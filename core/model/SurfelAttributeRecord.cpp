@@ -234,6 +234,7 @@ void SurfelAttributeRecord::restore(bool useNew)
                 useNew ? column.newValues.data() : column.oldValues.data();
             attribute.write(surfel,
                             reinterpret_cast<const unsigned char*>(values + k * attribute.words));
+            SurfelCollection::noteSurfelChanged(surfel);
         });
 }
 

@@ -76,6 +76,13 @@ public:
     bool contains(const SurfelInterface* surfel);
     unsigned int getNofSurfels() const { return count; }
     SurfelInterface::PropertyDescriptor getPropertyDescriptor() const { return descriptor; }
+    // Changes whenever a surfel is added, removed or converted, or changed through the scene's
+    // setters, announced or not; no two collections ever share a value. Renderers keep copies
+    // of the surfels' attributes and refill them when it changes.
+    quint64 getRevision() const { return revision; }
+    void noteChanged();
+    // Notes a change of the collection that holds the surfel, if any.
+    static void noteSurfelChanged(SurfelInterface* surfel);
     // Converts every surfel to the cheapest class that covers the requested properties.
     void setPropertyDescriptor(int requested);
 
@@ -98,4 +105,5 @@ private:
     SurfelInterface* last = nullptr;
     SurfelInterface* current = nullptr;
     unsigned int count = 0;
+    quint64 revision;
 };

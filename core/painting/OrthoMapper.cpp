@@ -15,6 +15,7 @@
 #include "plugins/RenderOverlay.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
+#include "resources/ChannelComponent.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
 
@@ -494,6 +495,26 @@ SurfelInterface* OrthoMapper::insertNewSurfel(SurfelCollection* collection, int 
     scene->setSurfelNormal(surfel, getSurfaceNormal(x, y), false);
     scene->setSurfelDiffuseColor(surfel, getSurfaceDiffuseColor(x, y), false);
     return surfel;
+}
+
+Vector3D OrthoMapper::setDistancesToToolPlane(ChannelComponent* component)
+{
+    if (component == nullptr || frameBuffer == nullptr || !patchTransformer)
+    {
+        return Vector3D();
+    }
+    const float base = depth > 0.0f ? frameBuffer->getMaxZValue() : frameBuffer->getMinZValue();
+    // A component built at another size is filled only where both grids overlap.
+    const int width = std::min(component->getWidth(), bufferSize.width());
+    const int height = std::min(component->getHeight(), bufferSize.height());
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            component->setValue(x, y, frameBuffer->getDepth(x, y) + base);
+        }
+    }
+    return patchTransformer->cameraToObjectVector(Vector3D(0.0f, 0.0f, 1.0f));
 }
 
 Vector3D OrthoMapper::getToolNormalInObjectSpace()

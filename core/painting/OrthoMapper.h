@@ -12,6 +12,7 @@
 #include "Vector3D.h"
 #include "tessalycore_export.h"
 
+class ChannelComponent;
 class FrameBufferInterface;
 class ImageViewer;
 class RendererInterface;
@@ -61,6 +62,8 @@ public:
     bool drawCursor(Vector2D position, float spacing);
     // Draws the outline with XOR, so a second call erases it.
     void renderCursor();
+    // A new frame came with an empty overlay: the outline is no longer on the picture.
+    void handleOverlayCleared() { cursorDrawn = false; }
 
     void setToolOrientation(bool normal) { toolOrientationNormal = normal; }
     void setFixedToolNormal(Vector3D normal) { fixedToolNormal = normal; }
@@ -83,6 +86,10 @@ public:
     // A copy of the surfel visible at the brush pixel, placed on the surface there; null when
     // no surfel drew that pixel.
     SurfelInterface* insertNewSurfel(SurfelCollection* collection, int x, int y);
+    // Fills the component (of the buffer's size) with the heights of the patch above its
+    // farthest point (positive depth) or below its nearest point along the viewing axis, and
+    // returns that axis in the active object's coordinates: the direction of carving.
+    Vector3D setDistancesToToolPlane(ChannelComponent* component);
     Vector3D getToolNormalInObjectSpace();
     FrameBufferInterface* getFrameBuffer() const { return frameBuffer; }
 
