@@ -1,6 +1,7 @@
 // A navigation drag in the main window with the real renderer and formats of the runnable tree:
 // every mouse move turns the scene and is rendered before the next one, at 800 x 800, with the
-// main renderer or the preview renderer. Items per second are frames per second.
+// main renderer or the preview renderer. Items per second are frames per second, in real time:
+// the renderer draws on several threads.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -115,8 +116,7 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons b
     QApplication::sendEvent(widget, &event);
 }
 
-// Turns the scene with the left button on a circle around the picture's middle; each move is
-// drawn before the next one comes.
+// Turns the scene with the left button; each move is drawn before the next one comes.
 void Drag(benchmark::State& state, void (*load)(), bool preview)
 {
     load();
@@ -133,25 +133,41 @@ void Drag(benchmark::State& state, void (*load)(), bool preview)
     RendererManager* manager = RendererManager::getInstance();
     QWidget* widget = manager->getMainRenderer()->getRendererWidget();
     const QPoint centre(viewPort.width() / 2, viewPort.height() / 2);
-    const auto onCircle = [&](int step)
+    // Back and forth across the middle, so that the scene swings to and fro and stays in view:
+    // it turns about the scene's origin, which a scan far from it would otherwise leave.
+    const auto alongDrag = [&](int step)
     {
-        const double angle = step * 0.05;
-        return centre + QPoint(static_cast<int>(150 * std::cos(angle)),
-                               static_cast<int>(150 * std::sin(angle)));
+        const int phase = step % 32;
+        const int offset = phase < 16 ? phase * 5 - 40 : (32 - phase) * 5 - 40;
+        return centre + QPoint(offset, offset / 4);
     };
     int step = 0;
-    sendMouse(widget, QEvent::MouseButtonPress, onCircle(step), Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonPress, alongDrag(step), Qt::LeftButton);
     manager->renderPendingFrame();
+    // A render widget shown for the first time waits a moment for its size to settle.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 400)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     // The preview renderer's widget takes over the drag when it is used.
-    QWidget* dragged =
-        (preview ? manager->getPreviewRenderer() : manager->getMainRenderer())->getRendererWidget();
+    RendererInterface* drawing =
+        preview ? manager->getPreviewRenderer() : manager->getMainRenderer();
+    QWidget* dragged = drawing->getRendererWidget();
+    // Frames shown, to make sure that every move was drawn.
+    int frames = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        drawing, &RendererInterface::rendererWidgetRepainted, [&frames]() { ++frames; });
     for (auto _ : state)
     {
-        sendMouse(dragged, QEvent::MouseMove, onCircle(++step), Qt::LeftButton);
+        sendMouse(dragged, QEvent::MouseMove, alongDrag(++step), Qt::LeftButton);
         manager->renderPendingFrame();
     }
-    sendMouse(dragged, QEvent::MouseButtonRelease, onCircle(step), Qt::NoButton);
+    QObject::disconnect(counting);
+    sendMouse(dragged, QEvent::MouseButtonRelease, alongDrag(step), Qt::NoButton);
     state.SetItemsProcessed(state.iterations());
+    state.counters["frames_per_move"] = static_cast<double>(frames) / state.iterations();
     state.counters["surfels"] = Scene::getInstance()->getNofSurfels();
 }
 
@@ -159,14 +175,20 @@ void Drag(benchmark::State& state, void (*load)(), bool preview)
 
 BENCHMARK_CAPTURE(Drag, sample_main, loadSample, false)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->MinTime(2.0)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Drag, sample_preview, loadSample, true)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK_CAPTURE(Drag, scan1M_main, loadScan, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->MinTime(2.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Drag, scan1M_main, loadScan, false)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Drag, scan1M_preview, loadScan, true)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {
