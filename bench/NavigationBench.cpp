@@ -92,11 +92,22 @@ Object* makeScan(int n)
     return object;
 }
 
-void loadSample()
+void loadModel(const QString& file)
 {
     TessalyWindow* w = window();
     w->setCurrentFileFilter(QStringLiteral("Tessaly Scene (*.tly)"));
-    w->load(QStringLiteral(TESSALY_RUNTIME_DIR "/Models/Sample.tly"));
+    w->load(QStringLiteral(TESSALY_RUNTIME_DIR "/Models/") + file);
+}
+
+void loadSample()
+{
+    loadModel(QStringLiteral("Sample.tly"));
+}
+
+// A real scan: the Stanford bunny the build makes from the npm package.
+void loadBunny()
+{
+    loadModel(QStringLiteral("Bunny.tly"));
 }
 
 void loadScan()
@@ -178,6 +189,10 @@ BENCHMARK_CAPTURE(Drag, sample_main, loadSample, false)
     ->MinTime(2.0)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Drag, sample_preview, loadSample, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Drag, bunny_main, loadBunny, false)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();
