@@ -353,36 +353,36 @@ Object* ScanCodec::makeObject(const QString& fileName, const ScanPoints& points)
     return object;
 }
 
+bool ScanCodec::refuse(const QString& reason)
+{
+    StatusBar* statusBar = StatusBar::getInstance();
+    statusBar->setProgress(100, true);
+    readReport = reason;
+    statusBar->showMessage(reason, messageTimeout);
+    return false;
+}
+
 bool ScanCodec::readFromFile(QString fileName, bool add)
 {
     StatusBar* statusBar = StatusBar::getInstance();
     statusBar->resetProgress();
+    readReport.clear();
     const QString name = FileTools::getFileName(fileName);
     ScanPoints points;
     QString error;
     if (!readPoints(fileName, points, &error))
     {
-        statusBar->setProgress(100, true);
-        statusBar->showMessage(tr("Cannot read %1: %2").arg(name, error), messageTimeout);
-        return false;
+        return refuse(tr("Cannot read %1: %2").arg(name, error));
     }
     const std::size_t dropped = points.dropInvalid();
     if (points.size() == 0)
     {
-        statusBar->setProgress(100, true);
-        statusBar->showMessage(dropped > 0
-                                   ? tr("Cannot read %1: no point has valid coordinates").arg(name)
-                                   : tr("Cannot read %1: it holds no points").arg(name),
-                               messageTimeout);
-        return false;
+        return refuse(dropped > 0 ? tr("Cannot read %1: no point has valid coordinates").arg(name)
+                                  : tr("Cannot read %1: it holds no points").arg(name));
     }
     if (!PointCloudCompleter::complete(points, readShare))
     {
-        statusBar->setProgress(100, true);
-        statusBar->showMessage(
-            tr("Cannot read %1: normals and radii could not be estimated").arg(name),
-            messageTimeout);
-        return false;
+        return refuse(tr("Cannot read %1: normals and radii could not be estimated").arg(name));
     }
     std::unique_ptr<Object> object(makeObject(fileName, points));
     statusBar->setProgress(100, true);
@@ -398,9 +398,10 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
     QString message = tr("Read %L1 surfels from %2").arg(points.size()).arg(name);
     if (dropped > 0)
     {
-        message += (dropped == 1 ? tr("; dropped %L1 point with invalid coordinates")
-                                 : tr("; dropped %L1 points with invalid coordinates"))
-                       .arg(dropped);
+        readReport = (dropped == 1 ? tr("dropped %L1 point with invalid coordinates")
+                                   : tr("dropped %L1 points with invalid coordinates"))
+                         .arg(dropped);
+        message += QStringLiteral("; ") + readReport;
     }
     statusBar->showMessage(message, messageTimeout);
     return true;

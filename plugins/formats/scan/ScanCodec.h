@@ -43,8 +43,12 @@ public:
     QString getFileSuffix() override { return QStringLiteral("ply"); }
     // The sampling density of meshes.
     void customize(QWidget* parent) override;
+    QString getReadReport() const override { return readReport; }
 
 private:
     bool readPoints(const QString& fileName, ScanPoints& points, QString* error);
     Object* makeObject(const QString& fileName, const ScanPoints& points);
+    bool refuse(const QString& reason);
+
+    QString readReport;
 };
