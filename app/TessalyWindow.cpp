@@ -20,9 +20,11 @@
 #include <QUrl>
 #include <QWhatsThis>
 
+#include "NoToolConfigurationWidget.h"
 #include "ResourceToolBar.h"
 #include "SplashScreen.h"
 #include "StatusBar.h"
+#include "ToolSettingsWindow.h"
 #include "Version.h"
 #include "model/EditHistory.h"
 #include "model/Object.h"
@@ -30,10 +32,13 @@
 #include "plugins/FileFormatPluginManager.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
+#include "plugins/ToolInterface.h"
 #include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
 #include "services/ViewFraming.h"
+#include "tools/CoreTools.h"
+#include "tools/ToolManager.h"
 
 namespace
 {
@@ -211,6 +216,7 @@ bool TessalyWindow::startUp()
     createMenus();
     createActions();
     createObjectChooser();
+    handleToolChanged(ToolManager::getInstance()->getCurrentTool());
     SplashScreen::getInstance()->showText(QStringLiteral("Graphical user interface initialized."));
 
     connectSignals();
@@ -225,6 +231,8 @@ bool TessalyWindow::startUp()
 
     statusBar()->showMessage(QStringLiteral("Ready"), messageTimeout);
     setFocusPolicy(Qt::StrongFocus);
+    // Keys go to the window, which hands those it does not use to the tools.
+    setFocus();
     SplashScreen::destroyInstance();
     return true;
 }
@@ -235,6 +243,10 @@ TessalyWindow::~TessalyWindow()
     CoreResourceTools::destroyInstance();
     // The format objects must go before their libraries are unloaded.
     FileFormatPluginManager::destroyInstance();
+    ToolManager::destroyInstance();
+    noToolConfigurationWidget.reset();
+    CoreTools::destroyInstance();
+    ToolSettingsWindow::destroyInstance();
     Configuration::destroyInstance();
     // The history holds objects and surfels taken out of the scene.
     EditHistory::destroyInstance();
@@ -246,6 +258,7 @@ TessalyWindow::~TessalyWindow()
 void TessalyWindow::createToolBars()
 {
     const QPalette palette(QColor(220, 205, 180));
+    noToolConfigurationWidget = std::make_unique<NoToolConfigurationWidget>();
     fileToolBar = addToolBar(tr("File Operations"));
     fileToolBar->setObjectName(QStringLiteral("file operations"));
     fileToolBar->setPalette(palette);
@@ -253,6 +266,7 @@ void TessalyWindow::createToolBars()
     resourceToolBar->setPalette(palette);
     addToolBar(Qt::TopToolBarArea, resourceToolBar);
     resourceToolBar->initialize();
+    ToolManager::getInstance()->initialize(Configuration::getInstance()->getToolDirectory(), this);
     miscToolBar = addToolBar(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setObjectName(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setPalette(palette);
@@ -330,6 +344,13 @@ void TessalyWindow::createActions()
     connect(previewRendererAction, &QAction::triggered, this,
             &TessalyWindow::handleEnablePreviewRenderer);
 
+    toolSettingsAction = makeAction(this, "Tool Settings", "&Tool Settings", "Tool Settings");
+    toolSettingsAction->setIcon(icon(QStringLiteral("Resources/ToolSettingsIcon.png"),
+                                     QStringLiteral("Resources/ToolSettingsIcon_disabled.png")));
+    toolSettingsAction->setWhatsThis(
+        QStringLiteral("Activate the current tool settings, if available."));
+    connect(toolSettingsAction, &QAction::triggered, this, &TessalyWindow::handleToolSettings);
+
     aboutAction = makeAction(this, "&About", "&About", "&About");
     aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
     connect(aboutAction, &QAction::triggered, this, &TessalyWindow::about);
@@ -351,6 +372,7 @@ void TessalyWindow::createActions()
     editActions->addTo(editMenu, fileToolBar);
     viewMenu->addAction(fitToViewAction);
     viewMenu->addAction(previewRendererAction);
+    viewMenu->addAction(toolSettingsAction);
     helpMenu->addAction(aboutAction);
     helpMenu->addAction(aboutQtAction);
     helpMenu->addSeparator();
@@ -361,6 +383,7 @@ void TessalyWindow::createActions()
     fileToolBar->addAction(whatsThisAction);
     miscToolBar->addAction(fitToViewAction);
     miscToolBar->addAction(previewRendererAction);
+    miscToolBar->addAction(toolSettingsAction);
 }
 
 void TessalyWindow::createObjectChooser()
@@ -369,6 +392,8 @@ void TessalyWindow::createObjectChooser()
     objectChooser->setObjectName(QStringLiteral("object chooser"));
     objectChooser->setEditable(false);
     objectChooser->setMinimumWidth(120);
+    // Letters typed over the window are tool keys, not a search in the chooser.
+    objectChooser->setFocusPolicy(Qt::NoFocus);
     miscToolBar->addWidget(objectChooser);
 }
 
@@ -388,6 +413,8 @@ void TessalyWindow::connectSignals()
     connect(scene, &Scene::objectAdded, this, &TessalyWindow::handleObjectAdded);
     connect(scene, &Scene::objectRemoved, this, &TessalyWindow::handleObjectRemoved);
     connect(objectChooser, &QComboBox::textActivated, this, &TessalyWindow::handleObjectChosen);
+    connect(ToolManager::getInstance(), &ToolManager::toolChanged, this,
+            &TessalyWindow::handleToolChanged);
     connect(fileCommands, &FileCommands::scenePresentChanged, this,
             &TessalyWindow::handleScenePresentChanged);
     connect(fileCommands, &FileCommands::modifiedChanged, this,
@@ -456,10 +483,39 @@ void TessalyWindow::raiseRendererWidget(bool preview)
         widgetStack->addWidget(widget);
     }
     widgetStack->setCurrentWidget(widget);
+    showToolCursor(widget, ToolManager::getInstance()->getCurrentTool());
+}
+
+void TessalyWindow::showToolCursor(QWidget* widget, const ToolInterface* tool)
+{
+    if (widget != nullptr && tool != nullptr && tool->getToolCursor() != nullptr)
+    {
+        widget->setCursor(*tool->getToolCursor());
+    }
+}
+
+void TessalyWindow::handleToolChanged(const ToolInterface* tool)
+{
+    if (tool == nullptr)
+    {
+        return;
+    }
+    showToolCursor(getVisibleRendererWidget(), tool);
+    QWidget* settings = tool->getToolConfigurationWidget();
+    ToolSettingsWindow::getInstance()->showToolWidget(
+        settings != nullptr ? settings : noToolConfigurationWidget.get());
+}
+
+void TessalyWindow::handleToolSettings()
+{
+    ToolSettingsWindow* settings = ToolSettingsWindow::getInstance();
+    settings->show();
+    settings->raise();
 }
 
 void TessalyWindow::handleMainRendererChanged()
 {
+    ToolManager::getInstance()->checkToolAvailability();
     RendererManager* manager = RendererManager::getInstance();
     if (manager->isPreviewRendererEnabled())
     {
@@ -475,6 +531,7 @@ void TessalyWindow::handleMainRendererChanged()
 
 void TessalyWindow::handlePreviewRendererChanged()
 {
+    ToolManager::getInstance()->checkToolAvailability();
     RendererManager* manager = RendererManager::getInstance();
     if (!manager->isPreviewRendererEnabled())
     {
@@ -491,7 +548,8 @@ void TessalyWindow::handlePreviewRendererChanged()
 void TessalyWindow::handlePreviewRendererEnabled(const bool on)
 {
     raiseRendererWidget(on);
-    previewRendererAction->setChecked(on);
+    // The toggle is the user's setting; a tool may use the preview renderer for a drag alone.
+    previewRendererAction->setChecked(Configuration::getInstance()->isPreviewRendererEnabled());
 }
 
 void TessalyWindow::handleObjectModified()
@@ -711,7 +769,12 @@ void TessalyWindow::keyPressEvent(QKeyEvent* event)
         event->ignore();
         break;
     case CameraKey::None:
-        QMainWindow::keyPressEvent(event);
+        ToolManager::getInstance()->handleKeyPressEvent(event);
         break;
     }
+}
+
+void TessalyWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    ToolManager::getInstance()->handleKeyReleaseEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -11,6 +12,8 @@ class QToolBar;
 class QWidget;
 class EditActions;
 class FileCommands;
+class NoToolConfigurationWidget;
+class ToolInterface;
 
 // The main window: brings the whole program up in its constructor and down in its destructor,
 // owns the menus and tool bars, hands the file commands to FileCommands, and moves the camera
@@ -37,6 +40,7 @@ public:
     bool isScenePresent() const;
 
 public slots:
+    void handleToolChanged(const ToolInterface* tool);
     void handleMainRendererChanged();
     void handlePreviewRendererChanged();
     void load();
@@ -46,6 +50,7 @@ public slots:
     bool save();
     bool saveAs();
     void close();
+    void handleToolSettings();
     void handleFitToView();
     void handleDeleteObject();
     void handleEnablePreviewRenderer();
@@ -61,6 +66,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -86,6 +92,8 @@ private:
     // The renderer whose widget is shown: the preview renderer while it is enabled.
     void raiseRendererWidget(bool preview);
     QWidget* getVisibleRendererWidget() const;
+    // The render widget shows the tool's cursor while the tool is current.
+    static void showToolCursor(QWidget* widget, const ToolInterface* tool);
     void refillObjectChooser();
 
     bool startedUp = false;
@@ -101,6 +109,7 @@ private:
     QMenu* viewMenu = nullptr;
     QMenu* helpMenu = nullptr;
     QComboBox* objectChooser = nullptr;
+    std::unique_ptr<NoToolConfigurationWidget> noToolConfigurationWidget;
 
     QAction* openAction = nullptr;
     QAction* addAction = nullptr;
@@ -111,6 +120,7 @@ private:
     QAction* deleteObjectAction = nullptr;
     QAction* fitToViewAction = nullptr;
     QAction* previewRendererAction = nullptr;
+    QAction* toolSettingsAction = nullptr;
     QAction* aboutAction = nullptr;
     QAction* aboutQtAction = nullptr;
     QAction* whatsThisAction = nullptr;

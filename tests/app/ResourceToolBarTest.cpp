@@ -71,7 +71,9 @@ TEST_F(WindowTest, TheResourceToolBarSitsBetweenFileAndMiscellaneous)
     {
         titles << bar->windowTitle();
     }
-    EXPECT_EQ(titles, (QStringList{"File Operations", "Resource Tool Bar", "Miscellaneous Stuff"}));
+    // The tool manager's bar follows the resource tools.
+    EXPECT_EQ(titles, (QStringList{"File Operations", "Resource Tool Bar", "Tools",
+                                   "Miscellaneous Stuff"}));
     auto* resources = qobject_cast<ResourceToolBar*>(bars.at(1));
     ASSERT_NE(resources, nullptr);
     EXPECT_EQ(window->toolBarArea(resources), Qt::TopToolBarArea);

@@ -1,18 +1,17 @@
 #include "SplatterWidget.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "model/Object.h"
-#include "model/Scene.h"
 #include "plugins/FrameBufferInterface.h"
 #include "services/Configuration.h"
 #include "services/LogCategories.h"
-#include "services/ViewFraming.h"
+#include "tools/DefaultMouseHandler.h"
 
 namespace
 {
@@ -28,6 +27,8 @@ SplatterWidget::SplatterWidget(FrameBufferInterface* frameBuffer, QWidget* paren
     // Every pixel is painted here; no background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    // Brush tools follow the mouse with their cursor also while no button is held.
+    setMouseTracking(true);
     resizeTimer->setSingleShot(true);
     connect(resizeTimer, &QTimer::timeout, this, &SplatterWidget::handleResizeTimerDone);
 }
@@ -188,23 +189,39 @@ void SplatterWidget::handleResizeTimerDone()
     Configuration::getInstance()->setViewPortSize(size());
 }
 
+void SplatterWidget::mousePressEvent(QMouseEvent* event)
+{
+    DefaultMouseHandler::handleMousePressEvent(event);
+}
+
+void SplatterWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    DefaultMouseHandler::handleMouseMoveEvent(event);
+}
+
+void SplatterWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    DefaultMouseHandler::handleMouseReleaseEvent(event);
+    if (event->buttons() == Qt::NoButton && mouseGrabber() == this)
+    {
+        releaseMouse();
+    }
+}
+
+void SplatterWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown in the middle of a drag, when a tool switched to this renderer: the widget that
+    // got the press is hidden now, so the rest of the drag must come here.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+    {
+        grabMouse();
+    }
+}
+
 void SplatterWidget::wheelEvent(QWheelEvent* event)
 {
-    event->accept();
-    // One notch moves 120 units at the sample scene's size, in proportion for other sizes.
-    const float d = static_cast<float>(event->angleDelta().y()) * ViewFraming::getNavigationUnit();
-    Scene* scene = Scene::getInstance();
-    if (event->modifiers() & Qt::ControlModifier)
-    {
-        if (Object* object = scene->getActiveObject())
-        {
-            object->translate(0.0f, 0.0f, d, true);
-        }
-    }
-    else
-    {
-        scene->translate(0.0f, 0.0f, d, true);
-    }
+    DefaultMouseHandler::handleMouseWheelEvent(event);
 }
 
 void SplatterWidget::keyPressEvent(QKeyEvent* event)
