@@ -61,6 +61,8 @@ public:
     bool drawCursor(Vector2D position, float spacing);
     // Draws the outline with XOR, so a second call erases it.
     void renderCursor();
+    // The render widget showed a new frame with a clean overlay: the outline is gone.
+    void handleOverlayCleared() { cursorDrawn = false; }
 
     void setToolOrientation(bool normal) { toolOrientationNormal = normal; }
     void setFixedToolNormal(Vector3D normal) { fixedToolNormal = normal; }

@@ -59,8 +59,17 @@ protected:
                      QRgb colour, bool makeActive = true)
     {
         Object* object = new Object(name);
+        object->getSurfelCollection()->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+        fillPlate(object, cx, cy, z, half, step, colour);
+        Scene::getInstance()->addObject(object, makeActive, false);
+        Transformer::getSceneTransformer()->setObjectTransformationMatrix(identity);
+        return object;
+    }
+
+    static void fillPlate(Object* object, float cx, float cy, float z, float half, float step,
+                          QRgb colour)
+    {
         SurfelCollection* collection = object->getSurfelCollection();
-        collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
         for (float y = cy - half; y <= cy + half + 1e-4f; y += step)
         {
             for (float x = cx - half; x <= cx + half + 1e-4f; x += step)
@@ -70,9 +79,6 @@ protected:
                                       0.25f, 0.0f, {0.0f, 0.0f}, false);
             }
         }
-        Scene::getInstance()->addObject(object, makeActive, false);
-        Transformer::getSceneTransformer()->setObjectTransformationMatrix(identity);
-        return object;
     }
 
     // Where a camera-space point is seen, in viewport pixels.
