@@ -2,13 +2,13 @@
 
 #include "tools/ScanConverter.h"
 
+void PrintTo(const Span& s, std::ostream* out)
+{
+    *out << "(" << s.row << ": " << s.first << ".." << s.last << ")";
+}
+
 namespace
 {
-
-std::ostream& operator<<(std::ostream& out, const Span& s)
-{
-    return out << "(" << s.row << ": " << s.first << ".." << s.last << ")";
-}
 
 struct PolygonCase
 {
