@@ -1,39 +1,35 @@
 #include "TessalyWindow.h"
 
+#include "FileCommands.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileDialog>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 #include <QWhatsThis>
 
-#include "FileTools.h"
 #include "SplashScreen.h"
 #include "StatusBar.h"
 #include "Version.h"
 #include "model/Object.h"
 #include "model/Scene.h"
-#include "plugins/FileFormatPluginInterface.h"
 #include "plugins/FileFormatPluginManager.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
-
-const QString TessalyWindow::allSupportedFilesFilter = QStringLiteral("All supported files (*.*)");
+#include "services/ViewFraming.h"
 
 namespace
 {
@@ -202,7 +198,7 @@ bool TessalyWindow::startUp()
         return false;
     }
 
-    currentFileName = configuration->getDataDirectory();
+    fileCommands = new FileCommands(this);
     setAcceptDrops(true);
 
     createToolBars();
@@ -219,8 +215,8 @@ bool TessalyWindow::startUp()
     SplashScreen::getInstance()->showText(QStringLiteral("Renderer activated."));
 
     setWindowIcon(QIcon(QStringLiteral("Resources/TessalyIcon.png")));
-    setScenePresent(false);
-    setModified(false);
+    fileCommands->setScenePresent(false);
+    fileCommands->setModified(false);
 
     statusBar()->showMessage(QStringLiteral("Ready"), messageTimeout);
     setFocusPolicy(Qt::StrongFocus);
@@ -304,6 +300,15 @@ void TessalyWindow::createActions()
     deleteObjectAction->setEnabled(false);
     connect(deleteObjectAction, &QAction::triggered, this, &TessalyWindow::handleDeleteObject);
 
+    fitToViewAction = makeAction(this, "Fit to View", "&Fit to View", "Fit to View");
+    fitToViewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    fitToViewAction->setIcon(icon(QStringLiteral("Resources/FitToViewIcon.png"),
+                                  QStringLiteral("Resources/FitToViewIcon_disabled.png")));
+    fitToViewAction->setWhatsThis(QStringLiteral(
+        "<img src=\"Resources/FitToViewIcon.png\"> Click this button to see the whole scene: the "
+        "camera moves so that the models fill the view, looking in the same direction."));
+    connect(fitToViewAction, &QAction::triggered, this, &TessalyWindow::handleFitToView);
+
     previewRendererAction =
         makeAction(this, "Enable Preview Renderer", "Preview Renderer", "Enable Preview Renderer");
     previewRendererAction->setShortcut(QKeySequence(Qt::Key_Space));
@@ -331,6 +336,7 @@ void TessalyWindow::createActions()
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction);
     editMenu->addAction(deleteObjectAction);
+    viewMenu->addAction(fitToViewAction);
     viewMenu->addAction(previewRendererAction);
     helpMenu->addAction(aboutAction);
     helpMenu->addAction(aboutQtAction);
@@ -340,6 +346,7 @@ void TessalyWindow::createActions()
     fileToolBar->addAction(openAction);
     fileToolBar->addAction(saveAction);
     fileToolBar->addAction(whatsThisAction);
+    miscToolBar->addAction(fitToViewAction);
     miscToolBar->addAction(previewRendererAction);
 }
 
@@ -368,28 +375,52 @@ void TessalyWindow::connectSignals()
     connect(scene, &Scene::objectAdded, this, &TessalyWindow::handleObjectAdded);
     connect(scene, &Scene::objectRemoved, this, &TessalyWindow::handleObjectRemoved);
     connect(objectChooser, &QComboBox::textActivated, this, &TessalyWindow::handleObjectChosen);
+    connect(fileCommands, &FileCommands::scenePresentChanged, this,
+            &TessalyWindow::handleScenePresentChanged);
+    connect(fileCommands, &FileCommands::modifiedChanged, this,
+            &TessalyWindow::handleModifiedChanged);
 }
 
 QString TessalyWindow::getDisplayName(const QString& fileName)
 {
-    if (fileName.length() <= 16)
-    {
-        return QLatin1Char('"') + fileName + QLatin1Char('"');
-    }
-    return QStringLiteral("..\"") + fileName.right(14) + QLatin1Char('"');
+    return FileCommands::getDisplayName(fileName);
 }
 
-void TessalyWindow::setScenePresent(bool present)
+QString TessalyWindow::getCurrentFileName() const
+{
+    return fileCommands->getCurrentFileName();
+}
+
+QString TessalyWindow::getCurrentFileFilter() const
+{
+    return fileCommands->getCurrentFileFilter();
+}
+
+void TessalyWindow::setCurrentFileFilter(const QString& filter)
+{
+    fileCommands->setCurrentFileFilter(filter);
+}
+
+bool TessalyWindow::isModified() const
+{
+    return fileCommands->isModified();
+}
+
+bool TessalyWindow::isScenePresent() const
+{
+    return fileCommands->isScenePresent();
+}
+
+void TessalyWindow::handleScenePresentChanged(bool present)
 {
     saveAsAction->setEnabled(present);
     closeAction->setEnabled(present);
-    scenePresent = present;
+    fitToViewAction->setEnabled(present);
 }
 
-void TessalyWindow::setModified(bool on)
+void TessalyWindow::handleModifiedChanged(bool on)
 {
     saveAction->setEnabled(on);
-    modified = on;
 }
 
 QWidget* TessalyWindow::getVisibleRendererWidget() const
@@ -452,12 +483,12 @@ void TessalyWindow::handlePreviewRendererEnabled(const bool on)
 
 void TessalyWindow::handleObjectModified()
 {
-    setModified(true);
+    fileCommands->setModified(true);
 }
 
 void TessalyWindow::handleObjectMoved()
 {
-    setModified(true);
+    fileCommands->setModified(true);
 }
 
 void TessalyWindow::refillObjectChooser()
@@ -472,15 +503,19 @@ void TessalyWindow::refillObjectChooser()
     objectChooser->setCurrentIndex(scene->getActiveObjectID());
 }
 
+// Every change to the set of objects or their names is a change to save; a file read marks
+// the scene unchanged again afterwards.
 void TessalyWindow::handleObjectRenamed()
 {
     refillObjectChooser();
+    fileCommands->setModified(true);
 }
 
 void TessalyWindow::handleObjectAdded()
 {
     refillObjectChooser();
     deleteObjectAction->setEnabled(true);
+    fileCommands->setModified(true);
 }
 
 void TessalyWindow::handleObjectRemoved()
@@ -490,6 +525,7 @@ void TessalyWindow::handleObjectRemoved()
     {
         deleteObjectAction->setEnabled(false);
     }
+    fileCommands->setModified(true);
 }
 
 void TessalyWindow::handleObjectChosen(const QString& name)
@@ -503,7 +539,13 @@ void TessalyWindow::handleDeleteObject()
     if (active != nullptr)
     {
         Scene::getInstance()->removeObject(active, true);
+        ViewFraming::fitClipPlanes();
     }
+}
+
+void TessalyWindow::handleFitToView()
+{
+    ViewFraming::frameVisibleObjects(true);
 }
 
 void TessalyWindow::handleEnablePreviewRenderer()
@@ -524,303 +566,47 @@ void TessalyWindow::aboutQt()
     QMessageBox::aboutQt(this, QStringLiteral("Tessaly"));
 }
 
-QString TessalyWindow::openFilterList() const
-{
-    QString filters;
-    const QList<FileFormatPluginInterface*>* plugins =
-        FileFormatPluginManager::getInstance()->getFileFormatPlugins();
-    for (FileFormatPluginInterface* plugin : *plugins)
-    {
-        filters += plugin->getFileFilter() + QStringLiteral(";;");
-    }
-    qDeleteAll(*plugins);
-    delete plugins;
-    return filters;
-}
-
-bool TessalyWindow::chooseFile(const QString& objectName, const QString& filters)
-{
-    QFileDialog dialog(this, QString(), currentFileName, filters);
-    dialog.setObjectName(objectName);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    const bool saving = objectName == QLatin1String("Save");
-    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // The overwrite question is asked after the suffix was completed.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!currentFileFilter.isEmpty())
-    {
-        dialog.selectNameFilter(currentFileFilter);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    {
-        return false;
-    }
-    currentFileName = dialog.selectedFiles().first();
-    currentFileFilter = dialog.selectedNameFilter();
-    return true;
-}
-
-int TessalyWindow::askAboutChanges(const QString& saveText, const QString& goOnText)
-{
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Model modified!"),
-                    QStringLiteral("The document has been changed since the last save."),
-                    QMessageBox::NoButton, this);
-    QPushButton* first = box.addButton(saveText, QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* third = box.addButton(goOnText, QMessageBox::DestructiveRole);
-    box.setDefaultButton(first);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == first)
-        return 0;
-    if (box.clickedButton() == third)
-        return 2;
-    return 1;
-}
-
 void TessalyWindow::load()
 {
-    if (modified)
-    {
-        const int answer = askAboutChanges(QStringLiteral("Save Old Scene First"),
-                                           QStringLiteral("Open New Scene Anyway"));
-        if (answer == 1)
-        {
-            return;
-        }
-        if (answer == 0)
-        {
-            save();
-        }
-    }
-    if (!chooseFile(QStringLiteral("Open"),
-                    allSupportedFilesFilter + QStringLiteral(";;") + openFilterList()))
-    {
-        statusBar()->showMessage(QStringLiteral("Loading aborted"), messageTimeout);
-        return;
-    }
-    load(currentFileName);
+    fileCommands->load();
 }
 
 void TessalyWindow::add()
 {
-    if (!chooseFile(QStringLiteral("Open"),
-                    allSupportedFilesFilter + QStringLiteral(";;") + openFilterList()))
-    {
-        statusBar()->showMessage(QStringLiteral("Loading aborted"), messageTimeout);
-        return;
-    }
-    add(currentFileName);
+    fileCommands->add();
 }
 
 void TessalyWindow::load(const QString fileName)
 {
-    readScene(fileName, false);
+    fileCommands->load(fileName);
 }
 
 void TessalyWindow::add(const QString fileName)
 {
-    readScene(fileName, true);
+    fileCommands->add(fileName);
 }
 
-void TessalyWindow::readScene(const QString& fileName, bool adding)
+bool TessalyWindow::save()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QByteArray display = getDisplayName(fileName).toLatin1();
-    FileFormatPluginManager* manager = FileFormatPluginManager::getInstance();
-    FileFormatPluginInterface* plugin = nullptr;
-    QString message;
-    bool opened = true;
-    if (currentFileFilter != allSupportedFilesFilter)
-    {
-        plugin = manager->getFileFormatPlugin(currentFileFilter);
-    }
-    else
-    {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-        {
-            opened = false;
-            message = QString::asprintf("Could not open the file %s", display.constData());
-        }
-        else
-        {
-            // A file shorter than the header is seen with zeros behind its end.
-            char header[64] = {};
-            file.read(header, sizeof(header));
-            file.close();
-            plugin = manager->probe(header);
-        }
-    }
-    if (opened)
-    {
-        if (plugin != nullptr)
-        {
-            // Large scenes take a while; the reader shows its progress beside this line.
-            StatusBar::getInstance()->showMessage(
-                QString::asprintf(adding ? "Adding Scene %s..." : "Loading Scene %s...",
-                                  display.constData()),
-                -1);
-        }
-        if (plugin == nullptr)
-        {
-            message = QString::asprintf("Format in %s not supported.", display.constData());
-        }
-        else if (plugin->readFromFile(fileName, adding))
-        {
-            setWindowTitle(fileName);
-            if (!adding)
-            {
-                // The file last opened, also when it came from the command line.
-                currentFileName = fileName;
-            }
-            message = QString::asprintf(adding ? "Added Scene %s" : "Loaded Scene %s",
-                                        display.constData());
-            setScenePresent(true);
-            if (!adding)
-            {
-                // The reader restores the file's camera quietly; announce it, so that the
-                // renderers and the viewing transformation show the scene as it was saved.
-                Scene* scene = Scene::getInstance();
-                scene->setCameraPosition(scene->getCameraPosition(), true);
-            }
-            else
-            {
-                RendererInterface* renderer = RendererManager::getInstance()->getMainRenderer();
-                if (renderer != nullptr)
-                {
-                    float matrix[16];
-                    Scene::getInstance()->getTransformationMatrix(matrix);
-                    renderer->setSceneView(matrix);
-                }
-            }
-            setModified(false);
-        }
-        else if (adding)
-        {
-            // The reader left the scene as it was; so does the window, keeping the user's work.
-            message = QString::asprintf("Adding of Scene %s failed! Corrupt file format?",
-                                        display.constData());
-        }
-        else
-        {
-            message = QString::asprintf("Loading of Scene %s failed! Corrupt file format?",
-                                        display.constData());
-            setWindowTitle(QStringLiteral("Tessaly"));
-            setScenePresent(false);
-            Scene::getInstance()->reset(true, true);
-            setModified(false);
-        }
-    }
-    statusBar()->showMessage(message, messageTimeout);
-    QApplication::restoreOverrideCursor();
+    return fileCommands->save();
 }
 
-void TessalyWindow::save()
+bool TessalyWindow::saveAs()
 {
-    FileFormatPluginInterface* plugin =
-        currentFileName.isEmpty()
-            ? nullptr
-            : FileFormatPluginManager::getInstance()->getFileFormatPlugin(currentFileFilter);
-    if (plugin == nullptr)
-    {
-        // No name yet, or opened by probing: ask for a name and a format.
-        saveAs();
-        return;
-    }
-    plugin->customize(this);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QByteArray display = getDisplayName(currentFileName).toLatin1();
-    if (plugin->writeToFile(currentFileName, false))
-    {
-        setWindowTitle(currentFileName);
-        setModified(false);
-        statusBar()->showMessage(QString::asprintf("File %s saved", display.constData()),
-                                 messageTimeout);
-    }
-    else
-    {
-        statusBar()->showMessage(QString::asprintf("Could not write to %s", display.constData()),
-                                 messageTimeout);
-    }
-    QApplication::restoreOverrideCursor();
-}
-
-void TessalyWindow::saveAs()
-{
-    const QString previousName = currentFileName;
-    const QString previousFilter = currentFileFilter;
-    if (!chooseFile(QStringLiteral("Save"), openFilterList()))
-    {
-        statusBar()->showMessage(QStringLiteral("Saving aborted"), messageTimeout);
-        return;
-    }
-    FileFormatPluginInterface* plugin =
-        FileFormatPluginManager::getInstance()->getFileFormatPlugin(currentFileFilter);
-    if (plugin == nullptr)
-    {
-        currentFileName = previousName;
-        currentFileFilter = previousFilter;
-        statusBar()->showMessage(QStringLiteral("Saving aborted"), messageTimeout);
-        return;
-    }
-    currentFileName = FileTools::autoCompleteSuffix(currentFileName, plugin->getFileSuffix());
-    if (QFile::exists(currentFileName))
-    {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("File already exists"),
-                        QStringLiteral("The file %1 already exists.\nDo you want to overwrite it?")
-                            .arg(currentFileName),
-                        QMessageBox::NoButton, this);
-        QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
-        box.setEscapeButton(no);
-        box.exec();
-        if (box.clickedButton() != yes)
-        {
-            statusBar()->showMessage(QStringLiteral("Saving aborted"), messageTimeout);
-            return;
-        }
-    }
-    save();
+    return fileCommands->saveAs();
 }
 
 void TessalyWindow::close()
 {
-    if (modified)
-    {
-        const int answer =
-            askAboutChanges(QStringLiteral("Save Now and Close"), QStringLiteral("Close Anyway"));
-        if (answer == 1)
-        {
-            return;
-        }
-        if (answer == 0)
-        {
-            save();
-        }
-    }
-    Scene::getInstance()->reset(true, true);
-    setScenePresent(false);
-    setModified(false);
+    fileCommands->close();
 }
 
 void TessalyWindow::closeEvent(QCloseEvent* event)
 {
-    if (modified)
+    if (fileCommands != nullptr && !fileCommands->confirmClose())
     {
-        const int answer =
-            askAboutChanges(QStringLiteral("Save Now"), QStringLiteral("Leave Anyway"));
-        if (answer == 1)
-        {
-            event->ignore();
-            return;
-        }
-        if (answer == 0)
-        {
-            save();
-        }
+        event->ignore();
+        return;
     }
     event->accept();
 }
@@ -840,8 +626,7 @@ void TessalyWindow::dropEvent(QDropEvent* event)
         if (url.isLocalFile())
         {
             event->acceptProposedAction();
-            currentFileFilter = allSupportedFilesFilter;
-            add(url.toLocalFile());
+            fileCommands->addProbed(url.toLocalFile());
             return;
         }
     }
@@ -879,13 +664,8 @@ TessalyWindow::CameraKey TessalyWindow::handleCameraKey(QKeyEvent* event)
                 renderer->setCutoffRadius(factor * renderer->getCutoffRadius());
             }
         }
-        RendererInterface* current = manager->isPreviewRendererEnabled()
-                                         ? manager->getPreviewRenderer()
-                                         : manager->getMainRenderer();
-        if (current != nullptr)
-        {
-            current->renderFrame(10, true);
-        }
+        // Drawn by the renderer that is shown, merged with other keys held down.
+        manager->requestFrame();
         return CameraKey::Moved;
     }
     CameraStep step;
@@ -899,8 +679,12 @@ TessalyWindow::CameraKey TessalyWindow::handleCameraKey(QKeyEvent* event)
         scene->rotate(step.a, step.x, step.y, step.z, true);
         return CameraKey::Moved;
     case CameraMove::Translate:
-        scene->translate(step.x, step.y, step.z, true);
+    {
+        // Steps in proportion to the scene's size, so a small scan stays in view.
+        const float unit = ViewFraming::getNavigationUnit();
+        scene->translate(unit * step.x, unit * step.y, unit * step.z, true);
         return CameraKey::Moved;
+    }
     case CameraMove::None:
         break;
     }

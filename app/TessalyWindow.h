@@ -9,17 +9,16 @@ class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QWidget;
-class FileFormatPluginInterface;
+class FileCommands;
 
 // The main window: brings the whole program up in its constructor and down in its destructor,
-// owns the menus, tool bars and file commands, and moves the camera with the keyboard.
+// owns the menus and tool bars, hands the file commands to FileCommands, and moves the camera
+// with the keyboard.
 class TessalyWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    static const QString allSupportedFilesFilter;
-
     TessalyWindow();
     ~TessalyWindow() override;
 
@@ -30,11 +29,11 @@ public:
     // and its last 14 characters in quotes.
     static QString getDisplayName(const QString& fileName);
 
-    QString getCurrentFileName() const { return currentFileName; }
-    QString getCurrentFileFilter() const { return currentFileFilter; }
-    void setCurrentFileFilter(const QString& filter) { currentFileFilter = filter; }
-    bool isModified() const { return modified; }
-    bool isScenePresent() const { return scenePresent; }
+    QString getCurrentFileName() const;
+    QString getCurrentFileFilter() const;
+    void setCurrentFileFilter(const QString& filter);
+    bool isModified() const;
+    bool isScenePresent() const;
 
 public slots:
     void handleMainRendererChanged();
@@ -43,9 +42,10 @@ public slots:
     void load(const QString fileName);
     void add();
     void add(const QString fileName);
-    void save();
-    void saveAs();
+    bool save();
+    bool saveAs();
     void close();
+    void handleFitToView();
     void handleDeleteObject();
     void handleEnablePreviewRenderer();
     void about();
@@ -73,15 +73,8 @@ private:
     void createObjectChooser();
     void connectSignals();
 
-    void setScenePresent(bool present);
-    void setModified(bool on);
-    // Reads the file into the scene, replacing it or adding to it.
-    void readScene(const QString& fileName, bool adding);
-    // Asks for a file; false when the dialog was cancelled.
-    bool chooseFile(const QString& objectName, const QString& filters);
-    QString openFilterList() const;
-    // Asks the modified-scene question; returns the index of the chosen button.
-    int askAboutChanges(const QString& saveText, const QString& goOnText);
+    void handleScenePresentChanged(bool present);
+    void handleModifiedChanged(bool on);
     enum class CameraKey
     {
         None,   // not a camera key
@@ -95,11 +88,8 @@ private:
     void refillObjectChooser();
 
     bool startedUp = false;
-    QString currentFileName;
-    QString currentFileFilter;
-    bool modified = false;
-    bool scenePresent = false;
     bool rendererReady = false;
+    FileCommands* fileCommands = nullptr;
 
     QStackedWidget* widgetStack = nullptr;
     QToolBar* fileToolBar = nullptr;
@@ -117,6 +107,7 @@ private:
     QAction* saveAsAction = nullptr;
     QAction* quitAction = nullptr;
     QAction* deleteObjectAction = nullptr;
+    QAction* fitToViewAction = nullptr;
     QAction* previewRendererAction = nullptr;
     QAction* aboutAction = nullptr;
     QAction* aboutQtAction = nullptr;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "FileCommands.h"
 #include "TessalyWindow.h"
 
 int main(int argc, char** argv)
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1)
     {
-        window->setCurrentFileFilter(TessalyWindow::allSupportedFilesFilter);
+        window->setCurrentFileFilter(FileCommands::allSupportedFilesFilter);
         window->load(arguments.at(1));
     }
     QObject::connect(&application, &QApplication::lastWindowClosed, &application,

@@ -8,6 +8,18 @@ QPen outlinePen(double width)
     return QPen(Palette::outline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+void useIconGrid(QPainter& painter, const QSize& size)
+{
+    painter.scale(size.width() / 32.0, size.height() / 32.0);
+}
+
+QPainterPath rectPath(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
 void drawOutlined(QPainter& painter, const QPainterPath& path, const QColor& fill)
 {
     painter.setPen(outlinePen());

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPointF>
+#include <QRectF>
+#include <QSize>
 
 class QPainter;
 
@@ -33,6 +35,11 @@ const QColor cream(246, 234, 206);
 constexpr double outlineWidth = 1.5;
 
 QPen outlinePen(double width = outlineWidth);
+
+// Lets an icon be drawn in grid units whatever size is asked for.
+void useIconGrid(QPainter& painter, const QSize& size);
+
+QPainterPath rectPath(const QRectF& rect, double radius = 0.0);
 
 // Fills the path flat and traces it with the dark outline.
 void drawOutlined(QPainter& painter, const QPainterPath& path, const QColor& fill);

@@ -3,7 +3,9 @@
 
 #include "ApplicationImages.h"
 #include "PaintStyle.h"
+#include "SelectionIcons.h"
 #include "ToolBarIcons.h"
+#include "ToolIcons.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -40,11 +42,36 @@ const ImageRecipe recipes[] = {
     {"FileOpenIcon.png", iconSize, paintFileOpenIcon, Look::Normal},
     {"FileSaveIcon.png", iconSize, paintFileSaveIcon, Look::Normal},
     {"FileSaveIcon_disabled.png", iconSize, paintFileSaveIcon, Look::Disabled},
+    {"FitToViewIcon.png", iconSize, paintFitToViewIcon, Look::Normal},
+    {"FitToViewIcon_disabled.png", iconSize, paintFitToViewIcon, Look::Disabled},
     {"PreviewRendererIcon.png", iconSize, paintPreviewRendererIcon, Look::Normal},
     {"ToolSettingsIcon.png", iconSize, paintToolSettingsIcon, Look::Normal},
     {"ToolSettingsIcon_disabled.png", iconSize, paintToolSettingsIcon, Look::Disabled},
     {"WhatsThisIcon.png", iconSize, paintWhatsThisIcon, Look::Normal},
     {"splash.png", QSize(420, 240), paintSplash, Look::Normal},
+    {"NavigationIcon.png", iconSize, paintNavigationIcon, Look::Normal},
+    {"NavigationIcon_disabled.png", iconSize, paintNavigationIcon, Look::Disabled},
+    {"BuilderIcon.png", iconSize, paintBuilderIcon, Look::Normal},
+    {"BuilderIcon_disabled.png", iconSize, paintBuilderIcon, Look::Disabled},
+    {"ColorPickerToolIcon.png", iconSize, paintColorPickerToolIcon, Look::Normal},
+    {"ColorPickerToolIcon_disabled.png", iconSize, paintColorPickerToolIcon, Look::Disabled},
+    {"EllipseIcon.png", iconSize, paintEllipseIcon, Look::Normal},
+    {"EllipseIcon_disabled.png", iconSize, paintEllipseIcon, Look::Disabled},
+    {"LassoIcon.png", iconSize, paintLassoIcon, Look::Normal},
+    {"LassoIcon_disabled.png", iconSize, paintLassoIcon, Look::Disabled},
+    {"PolygonIcon.png", iconSize, paintPolygonIcon, Look::Normal},
+    {"PolygonIcon_disabled.png", iconSize, paintPolygonIcon, Look::Disabled},
+    {"RectangleIcon.png", iconSize, paintRectangleIcon, Look::Normal},
+    {"RectangleIcon_disabled.png", iconSize, paintRectangleIcon, Look::Disabled},
+    {"BrushIcon.png", iconSize, paintBrushIcon, Look::Normal},
+    {"BrushIcon_disabled.png", iconSize, paintBrushIcon, Look::Disabled},
+    {"DaubIcon.png", iconSize, paintDaubIcon, Look::Normal},
+    {"DaubIcon_disabled.png", iconSize, paintDaubIcon, Look::Disabled},
+    {"SieveIcon.png", iconSize, paintSieveIcon, Look::Normal},
+    {"SieveIcon_disabled.png", iconSize, paintSieveIcon, Look::Disabled},
+    {"LampIcon.png", iconSize, paintLampIcon, Look::Normal},
+    {"LampIcon_disabled.png", iconSize, paintLampIcon, Look::Disabled},
+    {"LampCursor.png", iconSize, paintLampCursor, Look::Normal},
 };
 
 QImage paintImage(const ImageRecipe& recipe)

@@ -3,21 +3,10 @@
 #include "PaintStyle.h"
 
 #include <QPainter>
+#include <QRadialGradient>
 
 namespace
 {
-
-void useIconGrid(QPainter& painter, const QSize& size)
-{
-    painter.scale(size.width() / 32.0, size.height() / 32.0);
-}
-
-QPainterPath rectPath(const QRectF& rect, double radius = 0.0)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
 
 void drawRule(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour)
 {
@@ -56,6 +45,36 @@ void paintFileSaveIcon(QPainter& painter, const QSize& size)
     drawRule(painter, {10.5, 19.5}, {21.5, 19.5}, Palette::red);
     drawRule(painter, {10.5, 22.5}, {21.5, 22.5}, Palette::paperLine);
     drawRule(painter, {10.5, 25}, {18, 25}, Palette::paperLine);
+}
+
+void paintFitToViewIcon(QPainter& painter, const QSize& size)
+{
+    useIconGrid(painter, size);
+    // A lit ball of splats, framed by the four corners of a view finder.
+    QRadialGradient shade(QPointF(13, 12.5), 11);
+    shade.setColorAt(0.0, Palette::blueLight);
+    shade.setColorAt(1.0, Palette::blue);
+    painter.setPen(outlinePen());
+    painter.setBrush(shade);
+    painter.drawEllipse(QPointF(16, 16), 8.5, 8.5);
+    painter.setPen(outlinePen(1.0));
+    painter.setBrush(Palette::bluePale);
+    for (const QPointF& centre : {QPointF(13, 13), QPointF(17.5, 12), QPointF(12.5, 17.5)})
+    {
+        painter.drawEllipse(centre, 1.8, 1.4);
+    }
+    const double in = 8.0;
+    for (const QPointF& corner :
+         {QPointF(3.5, 3.5), QPointF(28.5, 3.5), QPointF(28.5, 28.5), QPointF(3.5, 28.5)})
+    {
+        const double dx = corner.x() < 16 ? in : -in;
+        const double dy = corner.y() < 16 ? in : -in;
+        QPainterPath bracket;
+        bracket.moveTo(corner.x() + dx, corner.y());
+        bracket.lineTo(corner);
+        bracket.lineTo(corner.x(), corner.y() + dy);
+        drawRimmedStroke(painter, bracket, Palette::amber, 2.5);
+    }
 }
 
 void paintPreviewRendererIcon(QPainter& painter, const QSize& size)

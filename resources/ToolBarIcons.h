@@ -7,6 +7,7 @@ class QPainter;
 // The tool-bar and menu icons, drawn on a 32-unit grid scaled to the requested size.
 void paintFileOpenIcon(QPainter& painter, const QSize& size);
 void paintFileSaveIcon(QPainter& painter, const QSize& size);
+void paintFitToViewIcon(QPainter& painter, const QSize& size);
 void paintPreviewRendererIcon(QPainter& painter, const QSize& size);
 void paintToolSettingsIcon(QPainter& painter, const QSize& size);
 void paintWhatsThisIcon(QPainter& painter, const QSize& size);

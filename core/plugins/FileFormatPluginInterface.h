@@ -20,6 +20,10 @@ public:
     // Without the dot.
     virtual QString getFileSuffix() = 0;
     virtual void customize(QWidget* parent) = 0;
+    // Whether a file holds several objects; a format that holds one writes the active object.
+    virtual bool holdsSeveralObjects() const { return false; }
+    // Whether a file stores the camera; a file without one is framed when it opens an empty scene.
+    virtual bool storesCamera() const { return false; }
 
     virtual ~FileFormatPluginInterface() = default;
 };

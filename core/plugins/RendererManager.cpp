@@ -108,7 +108,7 @@ RendererManager::RendererManager()
     Scene* scene = Scene::getInstance();
     connect(scene, &Scene::sceneMoved, this, &RendererManager::handleSceneMoved);
     connect(scene, &Scene::objectMoved, this, &RendererManager::handleObjectMoved);
-    connect(scene, &Scene::renderFrame, this, &RendererManager::handleRenderFrame);
+    connect(scene, &Scene::renderFrame, this, &RendererManager::requestFrame);
 }
 
 RendererManager::~RendererManager()
@@ -308,8 +308,28 @@ void RendererManager::handlePreviewRendererEnabled(const bool enable)
     setPreviewRendererEnabled(enable, true);
 }
 
+void RendererManager::requestFrame()
+{
+    if (framePending)
+    {
+        return;
+    }
+    framePending = true;
+    // Queued behind the input events already waiting, so that they all go into one frame.
+    QMetaObject::invokeMethod(this, &RendererManager::renderPendingFrame, Qt::QueuedConnection);
+}
+
+void RendererManager::renderPendingFrame()
+{
+    if (framePending)
+    {
+        handleRenderFrame();
+    }
+}
+
 void RendererManager::handleRenderFrame()
 {
+    framePending = false;
     RendererInterface* renderer = getCurrentRenderer();
     if (renderer == nullptr)
     {
@@ -380,7 +400,7 @@ void RendererManager::handleViewPortSizeChanged(const QSize size)
     transformer->setViewFrustum(frustum);
     renderer->setViewPortSize(size);
     renderer->setViewFrustum(frustum);
-    renderer->renderFrame(10, true);
+    requestFrame();
 }
 
 void RendererManager::handleViewFrustumChanged(const MyGeomkit::ViewFrustum frustum)
@@ -390,7 +410,7 @@ void RendererManager::handleViewFrustumChanged(const MyGeomkit::ViewFrustum frus
     if (renderer != nullptr)
     {
         renderer->setViewFrustum(frustum);
-        renderer->renderFrame(10, true);
+        requestFrame();
     }
 }
 
@@ -400,7 +420,7 @@ void RendererManager::handleLightDirectionChanged(const Vector3D direction)
     if (renderer != nullptr)
     {
         renderer->setLightDirection(direction);
-        renderer->renderFrame(10, true);
+        requestFrame();
     }
 }
 

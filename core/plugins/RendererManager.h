@@ -43,6 +43,12 @@ public:
 
     void setPreviewRendererEnabled(bool enable, bool render);
     bool isPreviewRendererEnabled() const { return previewRendererEnabled_; }
+    // Frames are drawn once the events that asked for them are handled: key and wheel events
+    // that arrive while a frame is drawn are merged into the next one. Draws the frame asked for
+    // now, if there is one; for code that needs the finished picture at once.
+    void renderPendingFrame();
+    bool isFramePending() const { return framePending; }
+
     float getMainRendererFPS() const { return main.fps; }
     float getPreviewRendererFPS() const { return preview.fps; }
 
@@ -68,7 +74,10 @@ public slots:
     void handlePreviewShadingChanged(const bool enable);
     void handleSceneMoved(const float* matrix);
     void handleObjectMoved();
+    // Draws the current renderer's frame now.
     void handleRenderFrame();
+    // Asks for a frame, drawn when the event loop is next idle; many requests make one frame.
+    void requestFrame();
 
 private:
     enum
@@ -105,4 +114,5 @@ private:
     QWidget* parent = nullptr;
     QString directory;
     bool previewRendererEnabled_ = false;
+    bool framePending = false;
 };

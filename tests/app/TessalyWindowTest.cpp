@@ -58,7 +58,11 @@ TEST_F(WindowTest, StartsReadyWithoutAScene)
     EXPECT_FALSE(enabled(window, "&Close"));
     EXPECT_FALSE(enabled(window, "Delete Object"));
     EXPECT_TRUE(enabled(window, "Open Scene"));
-    EXPECT_EQ(window->getCurrentFileName(), data.path());
+    // No scene, so no file to save to; the file dialogs start in the data directory.
+    EXPECT_EQ(window->getCurrentFileName(), QString());
+    answerFileDialog(all, QString());
+    window->load();
+    EXPECT_EQ(dialogDirectory, data.path());
     EXPECT_TRUE(window->acceptDrops());
     ASSERT_NE(RendererManager::getInstance()->getMainRenderer(), nullptr);
     EXPECT_EQ(window->centralWidget()->findChild<QWidget*>(),
@@ -183,7 +187,10 @@ TEST_F(WindowTest, AddingKeepsTheSceneAndNamesObjectsApart)
     EXPECT_EQ(objectNames().size(), 2);
     EXPECT_EQ(objectNames().first(), "Bunny");
     EXPECT_NE(objectNames().first(), objectNames().last());
-    EXPECT_FALSE(window->isModified());
+    // The combined scene is not saved anywhere yet, and Save still writes the opened file.
+    EXPECT_TRUE(window->isModified());
+    EXPECT_EQ(window->getCurrentFileName(), dataPath("a.tly"));
+    EXPECT_EQ(window->getCurrentFileFilter(), all);
 }
 
 TEST_F(WindowTest, SaveAsCompletesTheSuffixAndAsksBeforeOverwriting)
@@ -373,7 +380,9 @@ TEST_F(WindowTest, PlusAndMinusScaleTheCutoffRadiusOfBothRenderers)
     ASSERT_NE(main, preview);
     main->setProperty("calls", QStringList());
     QTest::keyClick(window, Qt::Key_Plus);
+    QCoreApplication::processEvents();
     QTest::keyClick(window, Qt::Key_Plus, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
     EXPECT_FLOAT_EQ(main->getCutoffRadius(), 4);
     EXPECT_FLOAT_EQ(preview->getCutoffRadius(), 4);
     EXPECT_EQ(main->property("calls").toStringList().count("renderFrame(10)"), 2);
@@ -420,7 +429,8 @@ TEST_F(WindowTest, DroppingFilesAddsTheFirst)
     // Straight to the window: the application delivers drops only during a real drag.
     static_cast<QObject*>(window)->event(&drop);
     EXPECT_EQ(objectNames(), QStringList{"One"});
-    EXPECT_EQ(window->getCurrentFileFilter(), all);
+    // Probed; the scene's own filter, which Save uses, stays.
+    EXPECT_EQ(window->getCurrentFileFilter(), tly);
     EXPECT_EQ(message(), "Added Scene " + display(dataPath("one.tly")));
 }
 

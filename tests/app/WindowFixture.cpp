@@ -123,6 +123,8 @@ void WindowTest::answerFileDialog(const QString& filter, const QString& file)
                 return false;
             }
             dialogName = dialog->objectName();
+            dialogDirectory = dialog->directory().absolutePath();
+            dialogFilters = dialog->nameFilters();
             if (file.isEmpty())
             {
                 dialog->reject();

@@ -46,6 +46,8 @@ protected:
     QString boxTitle;
     QString boxText;
     QString dialogName;
+    QString dialogDirectory;
+    QStringList dialogFilters;
 
 private:
     void whenModal(std::function<bool(QWidget*)> answer);

@@ -4,7 +4,9 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -23,11 +25,36 @@ const ExpectedImage expectedImages[] = {
     {"FileOpenIcon.png", QSize(32, 32), true},
     {"FileSaveIcon.png", QSize(32, 32), true},
     {"FileSaveIcon_disabled.png", QSize(32, 32), true},
+    {"FitToViewIcon.png", QSize(32, 32), true},
+    {"FitToViewIcon_disabled.png", QSize(32, 32), true},
     {"PreviewRendererIcon.png", QSize(32, 32), true},
     {"ToolSettingsIcon.png", QSize(32, 32), true},
     {"ToolSettingsIcon_disabled.png", QSize(32, 32), true},
     {"WhatsThisIcon.png", QSize(32, 32), true},
     {"splash.png", QSize(420, 240), false},
+    {"NavigationIcon.png", QSize(32, 32), true},
+    {"NavigationIcon_disabled.png", QSize(32, 32), true},
+    {"BuilderIcon.png", QSize(32, 32), true},
+    {"BuilderIcon_disabled.png", QSize(32, 32), true},
+    {"ColorPickerToolIcon.png", QSize(32, 32), true},
+    {"ColorPickerToolIcon_disabled.png", QSize(32, 32), true},
+    {"EllipseIcon.png", QSize(32, 32), true},
+    {"EllipseIcon_disabled.png", QSize(32, 32), true},
+    {"LassoIcon.png", QSize(32, 32), true},
+    {"LassoIcon_disabled.png", QSize(32, 32), true},
+    {"PolygonIcon.png", QSize(32, 32), true},
+    {"PolygonIcon_disabled.png", QSize(32, 32), true},
+    {"RectangleIcon.png", QSize(32, 32), true},
+    {"RectangleIcon_disabled.png", QSize(32, 32), true},
+    {"BrushIcon.png", QSize(32, 32), true},
+    {"BrushIcon_disabled.png", QSize(32, 32), true},
+    {"DaubIcon.png", QSize(32, 32), true},
+    {"DaubIcon_disabled.png", QSize(32, 32), true},
+    {"SieveIcon.png", QSize(32, 32), true},
+    {"SieveIcon_disabled.png", QSize(32, 32), true},
+    {"LampIcon.png", QSize(32, 32), true},
+    {"LampIcon_disabled.png", QSize(32, 32), true},
+    {"LampCursor.png", QSize(32, 32), true},
 };
 
 struct DisabledPair
@@ -38,7 +65,19 @@ struct DisabledPair
 
 const DisabledPair disabledPairs[] = {
     {"FileSaveIcon.png", "FileSaveIcon_disabled.png"},
+    {"FitToViewIcon.png", "FitToViewIcon_disabled.png"},
     {"ToolSettingsIcon.png", "ToolSettingsIcon_disabled.png"},
+    {"NavigationIcon.png", "NavigationIcon_disabled.png"},
+    {"BuilderIcon.png", "BuilderIcon_disabled.png"},
+    {"ColorPickerToolIcon.png", "ColorPickerToolIcon_disabled.png"},
+    {"EllipseIcon.png", "EllipseIcon_disabled.png"},
+    {"LassoIcon.png", "LassoIcon_disabled.png"},
+    {"PolygonIcon.png", "PolygonIcon_disabled.png"},
+    {"RectangleIcon.png", "RectangleIcon_disabled.png"},
+    {"BrushIcon.png", "BrushIcon_disabled.png"},
+    {"DaubIcon.png", "DaubIcon_disabled.png"},
+    {"SieveIcon.png", "SieveIcon_disabled.png"},
+    {"LampIcon.png", "LampIcon_disabled.png"},
 };
 
 // Readable test names in ctest instead of a byte dump.
@@ -158,4 +197,29 @@ TEST(SplashTest, LeavesTheStatusStripPlainForWhiteText)
         }
     }
     EXPECT_EQ(otherPixels, 0);
+}
+
+// The cursor's hot spot is the picture's centre, so the drawing must be centred on it.
+TEST(LampCursorTest, IsCentredOnItsHotSpot)
+{
+    const QImage cursor = loadResource("LampCursor.png");
+    ASSERT_EQ(cursor.size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(cursor.pixel(16, 16)), 255);
+    EXPECT_EQ(qAlpha(cursor.pixel(0, 0)), 0);
+    int left = 32, right = -1, top = 32, bottom = -1;
+    for (int y = 0; y < 32; ++y)
+    {
+        for (int x = 0; x < 32; ++x)
+        {
+            if (qAlpha(cursor.pixel(x, y)) > 0)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_LE(std::abs((left + right) - 32), 2);
+    EXPECT_LE(std::abs((top + bottom) - 32), 2);
 }

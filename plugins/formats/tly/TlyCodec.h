@@ -19,6 +19,8 @@ public:
     // A file that cannot be read whole changes nothing in the scene.
     bool readFromFile(QString fileName, bool add) override;
     bool writeToFile(QString fileName, bool activeObjectOnly) override;
+    bool holdsSeveralObjects() const override { return true; }
+    bool storesCamera() const override { return true; }
     QString getFileFilter() override { return QStringLiteral("Tessaly Scene (*.tly)"); }
     QString getFileSuffix() override { return QStringLiteral("tly"); }
     void customize(QWidget* parent) override;

@@ -11,6 +11,7 @@
 #include "model/Scene.h"
 #include "plugins/FrameBufferInterface.h"
 #include "services/Configuration.h"
+#include "services/ViewFraming.h"
 
 namespace
 {
@@ -189,7 +190,8 @@ void SplatterWidget::handleResizeTimerDone()
 void SplatterWidget::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    const float d = static_cast<float>(event->angleDelta().y());
+    // One notch moves 120 units at the sample scene's size, in proportion for other sizes.
+    const float d = static_cast<float>(event->angleDelta().y()) * ViewFraming::getNavigationUnit();
     Scene* scene = Scene::getInstance();
     if (event->modifiers() & Qt::ControlModifier)
     {

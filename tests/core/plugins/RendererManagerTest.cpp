@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "RendererDirectory.h"
 #include "model/Scene.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
@@ -14,37 +16,6 @@
 
 namespace
 {
-
-// Lays out a renderer directory from the recording renderers A, B and C (built beside the
-// tests), e.g. {{"default", "A"}, {"", "B"}} puts A into default/ and B at the top.
-typedef std::vector<std::pair<QString, QString>> Layout;
-
-class RendererDirectory
-{
-public:
-    explicit RendererDirectory(const Layout& layout = Layout())
-    {
-        for (const auto& [folder, type] : layout)
-        {
-            const QString dir = folder.isEmpty() ? root.path() : root.path() + "/" + folder;
-            QDir().mkpath(dir);
-            const QString library =
-                QStringLiteral(TESSALY_FIXTURE_DIR "/RecordingRenderer%1.so").arg(type);
-            EXPECT_TRUE(QFile::copy(library, dir + "/RecordingRenderer" + type + ".so"))
-                << library.toStdString();
-        }
-    }
-    QString path() const { return root.path(); }
-    void addGarbage(const QString& name)
-    {
-        QFile file(root.path() + "/" + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("this is not a shared library");
-    }
-
-private:
-    QTemporaryDir root;
-};
 
 QStringList calls(RendererInterface* renderer)
 {
@@ -164,9 +135,13 @@ TEST_F(RendererManagerTest, OnlyTheDrawingRendererHearsTheChanges)
     preview->setProperty("calls", QStringList());
 
     Scene::getInstance()->translate(0, 0, -5, true);
+    manager->renderPendingFrame();
     Configuration::getInstance()->setViewFrustum({40, 1, 1, 100});
+    manager->renderPendingFrame();
     Configuration::getInstance()->setViewPortSize(QSize(800, 400));
+    manager->renderPendingFrame();
     Configuration::getInstance()->setLightDirection(Vector3D(1, 0, 0));
+    manager->renderPendingFrame();
     EXPECT_TRUE(calls(main).isEmpty());
     EXPECT_EQ(calls(preview),
               (QStringList{"setSceneView", "renderFrame(10)", "setViewFrustum", "renderFrame(10)",
@@ -181,8 +156,38 @@ TEST_F(RendererManagerTest, OnlyTheDrawingRendererHearsTheChanges)
     preview->setProperty("calls", QStringList());
     main->setProperty("calls", QStringList());
     Scene::getInstance()->emitRenderFrameSignal();
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls(main), QStringList{"renderFrame(10)"});
     EXPECT_TRUE(calls(preview).isEmpty());
+}
+
+TEST_F(RendererManagerTest, RequestsWhileEventsWaitMakeOneFrame)
+{
+    RendererDirectory directory(Layout{{"", "A"}});
+    ASSERT_TRUE(manager->initialize(directory.path(), &parent));
+    RendererInterface* main = manager->getMainRenderer();
+    main->setProperty("calls", QStringList());
+    Scene* scene = Scene::getInstance();
+    // Key presses that queued up while the last frame was drawn.
+    for (int i = 0; i < 5; ++i)
+    {
+        scene->rotate(0.1f, 0, 1, 0, true);
+    }
+    Configuration::getInstance()->setLightDirection(Vector3D(0, 1, 0));
+    EXPECT_TRUE(manager->isFramePending());
+    EXPECT_EQ(calls(main).count("renderFrame(10)"), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls(main).count("renderFrame(10)"), 1);
+    EXPECT_FALSE(manager->isFramePending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls(main).count("renderFrame(10)"), 1);
+
+    // Code that needs the picture at once draws it; the queued request then finds nothing to do.
+    scene->rotate(0.1f, 0, 1, 0, true);
+    manager->renderPendingFrame();
+    EXPECT_EQ(calls(main).count("renderFrame(10)"), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls(main).count("renderFrame(10)"), 2);
 }
 
 TEST_F(RendererManagerTest, ShadingGoesToItsRoleOnly)

@@ -1,0 +1,465 @@
+#include "FileCommands.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "FileTools.h"
+#include "StatusBar.h"
+#include "model/Object.h"
+#include "model/Scene.h"
+#include "plugins/FileFormatPluginInterface.h"
+#include "plugins/FileFormatPluginManager.h"
+#include "plugins/RendererInterface.h"
+#include "plugins/RendererManager.h"
+#include "services/Configuration.h"
+#include "services/ViewFraming.h"
+
+const QString FileCommands::allSupportedFilesFilter = QStringLiteral("All supported files (*.*)");
+
+namespace
+{
+
+const int messageTimeout = 2000;
+
+// The formats' filters in the manager's order, or the format whose suffix the name has.
+QStringList formatFilters()
+{
+    QStringList filters;
+    const QList<FileFormatPluginInterface*>* plugins =
+        FileFormatPluginManager::getInstance()->getFileFormatPlugins();
+    for (FileFormatPluginInterface* plugin : *plugins)
+    {
+        filters << plugin->getFileFilter();
+    }
+    qDeleteAll(*plugins);
+    delete plugins;
+    return filters;
+}
+
+// The filter of the format whose suffix the file name ends in; empty when there is none.
+QString filterOfSuffix(const QString& fileName)
+{
+    const QString suffix = FileTools::getSuffix(FileTools::getFileName(fileName));
+    QString filter;
+    if (suffix.isEmpty())
+    {
+        return filter;
+    }
+    const QList<FileFormatPluginInterface*>* plugins =
+        FileFormatPluginManager::getInstance()->getFileFormatPlugins();
+    for (FileFormatPluginInterface* plugin : *plugins)
+    {
+        if (filter.isEmpty() && plugin->getFileSuffix().compare(suffix, Qt::CaseInsensitive) == 0)
+        {
+            filter = plugin->getFileFilter();
+        }
+    }
+    qDeleteAll(*plugins);
+    delete plugins;
+    return filter;
+}
+
+// Dialog filter lists: entries joined by ";;", with no empty entry at the end.
+QString openFilterList()
+{
+    return (QStringList{FileCommands::allSupportedFilesFilter} + formatFilters())
+        .join(QStringLiteral(";;"));
+}
+
+QString saveFilterList()
+{
+    return formatFilters().join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+FileCommands::FileCommands(QMainWindow* window)
+    : QObject(window), window(window), dialogPath(Configuration::getInstance()->getDataDirectory())
+{
+}
+
+QString FileCommands::getDisplayName(const QString& fileName)
+{
+    if (fileName.length() <= 16)
+    {
+        return QLatin1Char('"') + fileName + QLatin1Char('"');
+    }
+    return QStringLiteral("..\"") + fileName.right(14) + QLatin1Char('"');
+}
+
+void FileCommands::setModified(bool on)
+{
+    modified = on;
+    emit modifiedChanged(on);
+}
+
+void FileCommands::setScenePresent(bool present)
+{
+    scenePresent = present;
+    emit scenePresentChanged(present);
+}
+
+void FileCommands::showMessage(const QString& message)
+{
+    window->statusBar()->showMessage(message, messageTimeout);
+}
+
+FileCommands::Answer FileCommands::askAboutChanges(const QString& saveText, const QString& goOnText)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Model modified!"),
+                    QStringLiteral("The document has been changed since the last save."),
+                    QMessageBox::NoButton, window);
+    QPushButton* first = box.addButton(saveText, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* third = box.addButton(goOnText, QMessageBox::DestructiveRole);
+    box.setDefaultButton(first);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == first)
+        return Answer::Save;
+    if (box.clickedButton() == third)
+        return Answer::GoOn;
+    return Answer::Cancel;
+}
+
+bool FileCommands::mayDropChanges(const QString& saveText, const QString& goOnText)
+{
+    if (!modified)
+    {
+        return true;
+    }
+    switch (askAboutChanges(saveText, goOnText))
+    {
+    case Answer::Save:
+        // A cancelled or failed save keeps the scene and its changes.
+        return save();
+    case Answer::GoOn:
+        return true;
+    case Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool FileCommands::chooseFile(const QString& objectName, const QString& filters, QString* fileName,
+                              QString* filter)
+{
+    QFileDialog dialog(window, QString(), dialogPath, filters);
+    dialog.setObjectName(objectName);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const bool saving = objectName == QLatin1String("Save");
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The overwrite question is asked after the suffix was completed.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!currentFileFilter.isEmpty())
+    {
+        dialog.selectNameFilter(currentFileFilter);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    {
+        return false;
+    }
+    *fileName = dialog.selectedFiles().first();
+    *filter = dialog.selectedNameFilter();
+    dialogPath = *fileName;
+    return true;
+}
+
+void FileCommands::load()
+{
+    if (!mayDropChanges(QStringLiteral("Save Old Scene First"),
+                        QStringLiteral("Open New Scene Anyway")))
+    {
+        return;
+    }
+    QString fileName;
+    QString filter;
+    if (!chooseFile(QStringLiteral("Open"), openFilterList(), &fileName, &filter))
+    {
+        showMessage(QStringLiteral("Loading aborted"));
+        return;
+    }
+    currentFileFilter = filter;
+    readScene(fileName, filter, false);
+}
+
+void FileCommands::add()
+{
+    QString fileName;
+    QString filter;
+    if (!chooseFile(QStringLiteral("Open"), openFilterList(), &fileName, &filter))
+    {
+        showMessage(QStringLiteral("Loading aborted"));
+        return;
+    }
+    readScene(fileName, filter, true);
+}
+
+void FileCommands::load(const QString& fileName)
+{
+    readScene(fileName, currentFileFilter, false);
+}
+
+void FileCommands::add(const QString& fileName)
+{
+    readScene(fileName, currentFileFilter, true);
+}
+
+void FileCommands::addProbed(const QString& fileName)
+{
+    readScene(fileName, allSupportedFilesFilter, true);
+}
+
+FileFormatPluginInterface* FileCommands::choosePlugin(const QString& fileName,
+                                                      const QString& filter, QString* message)
+{
+    const QByteArray display = getDisplayName(fileName).toLatin1();
+    FileFormatPluginManager* manager = FileFormatPluginManager::getInstance();
+    FileFormatPluginInterface* plugin = nullptr;
+    if (filter != allSupportedFilesFilter)
+    {
+        plugin = manager->getFileFormatPlugin(filter);
+    }
+    else
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+        {
+            *message = QString::asprintf("Could not open the file %s", display.constData());
+            return nullptr;
+        }
+        // A file shorter than the header is seen with zeros behind its end.
+        char header[64] = {};
+        file.read(header, sizeof(header));
+        file.close();
+        plugin = manager->probe(header);
+    }
+    if (plugin == nullptr)
+    {
+        *message = QString::asprintf("Format in %s not supported.", display.constData());
+    }
+    return plugin;
+}
+
+void FileCommands::readScene(const QString& fileName, const QString& filter, bool adding)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QByteArray display = getDisplayName(fileName).toLatin1();
+    Scene* scene = Scene::getInstance();
+    const bool wasEmpty = scene->getNofObjects() == 0;
+    QString message;
+    FileFormatPluginInterface* plugin = choosePlugin(fileName, filter, &message);
+    if (plugin != nullptr)
+    {
+        // Large scenes take a while; the reader shows its progress beside this line.
+        StatusBar::getInstance()->showMessage(
+            QString::asprintf(adding ? "Adding Scene %s..." : "Loading Scene %s...",
+                              display.constData()),
+            -1);
+        if (plugin->readFromFile(fileName, adding))
+        {
+            message = QString::asprintf(adding ? "Added Scene %s" : "Loaded Scene %s",
+                                        display.constData());
+            if (!adding)
+            {
+                // The file last opened, also when it came from the command line.
+                currentFileName = fileName;
+                currentFileFilter = filter;
+                dialogPath = fileName;
+            }
+            // The caption names the file that Save writes; an added file is not it.
+            window->setWindowTitle(currentFileName.isEmpty() ? QStringLiteral("Tessaly")
+                                                             : currentFileName);
+            setScenePresent(true);
+            if (!plugin->storesCamera() && (!adding || wasEmpty))
+            {
+                // A scan in its own coordinates would be tiny or out of sight from the home
+                // position.
+                ViewFraming::frameVisibleObjects(true);
+            }
+            else if (!adding)
+            {
+                // The reader restores the file's camera quietly; announce it, so that the
+                // renderers and the viewing transformation show the scene as it was saved.
+                ViewFraming::fitClipPlanes();
+                scene->setCameraPosition(scene->getCameraPosition(), true);
+            }
+            else
+            {
+                ViewFraming::fitClipPlanes();
+                RendererInterface* renderer = RendererManager::getInstance()->getMainRenderer();
+                if (renderer != nullptr)
+                {
+                    float matrix[16];
+                    scene->getTransformationMatrix(matrix);
+                    renderer->setSceneView(matrix);
+                }
+            }
+            // The combined scene of an add is saved nowhere yet.
+            setModified(adding);
+        }
+        else if (adding)
+        {
+            // The reader left the scene as it was; so does the window, keeping the user's work.
+            message = QString::asprintf("Adding of Scene %s failed! Corrupt file format?",
+                                        display.constData());
+        }
+        else
+        {
+            message = QString::asprintf("Loading of Scene %s failed! Corrupt file format?",
+                                        display.constData());
+            window->setWindowTitle(QStringLiteral("Tessaly"));
+            currentFileName.clear();
+            setScenePresent(false);
+            scene->reset(true, true);
+            ViewFraming::fitClipPlanes();
+            setModified(false);
+        }
+    }
+    showMessage(message);
+    QApplication::restoreOverrideCursor();
+}
+
+bool FileCommands::mayDropOtherObjects(FileFormatPluginInterface* plugin)
+{
+    const int others = static_cast<int>(Scene::getInstance()->getNofObjects()) - 1;
+    if (others < 1 || plugin->holdsSeveralObjects())
+    {
+        return true;
+    }
+    const Object* active = Scene::getInstance()->getActiveObject();
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Only one object is saved"),
+        QStringLiteral("A %1 file holds one object: only the active object \"%2\" "
+                       "will be written, %3 other object%4 will not be saved.\n"
+                       "Save the active object only?")
+            .arg(plugin->getFileFilter(), active != nullptr ? active->getName() : QString())
+            .arg(others)
+            .arg(others == 1 ? QString() : QStringLiteral("s")),
+        QMessageBox::NoButton, window);
+    QPushButton* yes = box.addButton(QStringLiteral("Save Active Object"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+bool FileCommands::save()
+{
+    FileFormatPluginInterface* plugin =
+        currentFileName.isEmpty()
+            ? nullptr
+            : FileFormatPluginManager::getInstance()->getFileFormatPlugin(currentFileFilter);
+    if (plugin == nullptr)
+    {
+        // No name yet, or opened by probing: ask for a name and a format.
+        return saveAs();
+    }
+    if (!mayDropOtherObjects(plugin))
+    {
+        showMessage(QStringLiteral("Saving aborted"));
+        return false;
+    }
+    const bool activeObjectOnly =
+        Scene::getInstance()->getNofObjects() > 1 && !plugin->holdsSeveralObjects();
+    plugin->customize(window);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QByteArray display = getDisplayName(currentFileName).toLatin1();
+    const bool written = plugin->writeToFile(currentFileName, activeObjectOnly);
+    if (written)
+    {
+        window->setWindowTitle(currentFileName);
+        // The objects that the file could not hold are still unsaved.
+        setModified(activeObjectOnly);
+        showMessage(activeObjectOnly
+                        ? QString::asprintf("File %s saved with the active object only",
+                                            display.constData())
+                        : QString::asprintf("File %s saved", display.constData()));
+    }
+    else
+    {
+        showMessage(QString::asprintf("Could not write to %s", display.constData()));
+    }
+    QApplication::restoreOverrideCursor();
+    return written;
+}
+
+bool FileCommands::saveAs()
+{
+    QString fileName;
+    QString filter;
+    if (!chooseFile(QStringLiteral("Save"), saveFilterList(), &fileName, &filter))
+    {
+        showMessage(QStringLiteral("Saving aborted"));
+        return false;
+    }
+    // A name typed with the suffix of another format is written in that format.
+    const QString typedFilter = filterOfSuffix(fileName);
+    if (!typedFilter.isEmpty())
+    {
+        filter = typedFilter;
+    }
+    FileFormatPluginInterface* plugin =
+        FileFormatPluginManager::getInstance()->getFileFormatPlugin(filter);
+    if (plugin == nullptr)
+    {
+        showMessage(QStringLiteral("Saving aborted"));
+        return false;
+    }
+    fileName = FileTools::autoCompleteSuffix(fileName, plugin->getFileSuffix());
+    if (QFile::exists(fileName))
+    {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("File already exists"),
+                        QStringLiteral("The file %1 already exists.\nDo you want to overwrite it?")
+                            .arg(fileName),
+                        QMessageBox::NoButton, window);
+        QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        if (box.clickedButton() != yes)
+        {
+            showMessage(QStringLiteral("Saving aborted"));
+            return false;
+        }
+    }
+    // The scene's file changes only when the scene was written there.
+    const QString previousName = currentFileName;
+    const QString previousFilter = currentFileFilter;
+    currentFileName = fileName;
+    currentFileFilter = filter;
+    if (save())
+    {
+        return true;
+    }
+    currentFileName = previousName;
+    currentFileFilter = previousFilter;
+    return false;
+}
+
+void FileCommands::close()
+{
+    if (!mayDropChanges(QStringLiteral("Save Now and Close"), QStringLiteral("Close Anyway")))
+    {
+        return;
+    }
+    Scene::getInstance()->reset(true, true);
+    currentFileName.clear();
+    ViewFraming::fitClipPlanes();
+    setScenePresent(false);
+    setModified(false);
+}
+
+bool FileCommands::confirmClose()
+{
+    return mayDropChanges(QStringLiteral("Save Now"), QStringLiteral("Leave Anyway"));
+}

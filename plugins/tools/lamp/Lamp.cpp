@@ -1,0 +1,124 @@
+#include "Lamp.h"
+
+#include "HemisphereMapping.h"
+#include "LampLog.h"
+#include "LightConfigurationWidget.h"
+#include "plugins/RendererManager.h"
+#include "services/Configuration.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace
+{
+
+std::unique_ptr<QCursor> makeLampCursor()
+{
+    const QPixmap picture(QStringLiteral("Resources/LampCursor.png"));
+    if (picture.isNull())
+    {
+        // Without its picture the tool still works; the cross shows where the mouse points.
+        qCWarning(lampLog) << "Lamp: Lamp: Resources/LampCursor.png not found, using the cross";
+        return std::make_unique<QCursor>(Qt::CrossCursor);
+    }
+    // -1, -1: the hot spot in the picture's centre.
+    return std::make_unique<QCursor>(picture, -1, -1);
+}
+
+} // namespace
+
+Lamp::Lamp() : toolCursor(makeLampCursor())
+{
+}
+
+Lamp::~Lamp()
+{
+    delete configurationWidget.data();
+}
+
+QToolButton* Lamp::addButtonToToolBar(QToolBar* toolBar)
+{
+    QIcon icon;
+    icon.addPixmap(QPixmap(QStringLiteral("Resources/LampIcon.png")), QIcon::Normal);
+    icon.addPixmap(QPixmap(QStringLiteral("Resources/LampIcon_disabled.png")), QIcon::Disabled);
+    toolButton = new QToolButton(toolBar);
+    toolButton->setIcon(icon);
+    toolButton->setText(QStringLiteral("Light Tool"));
+    toolButton->setToolTip(QStringLiteral("Control the lighting of the scene"));
+    toolButton->setObjectName(QStringLiteral("Light Tool"));
+    toolButton->setCheckable(true);
+    toolButton->setEnabled(true);
+    toolButton->setWhatsThis(QStringLiteral(
+        "<img source=\"light\"> Click this button to control the scene lighting using the "
+        "mouse:<ul><li>Press left mouse button to set light direction</ul>"));
+    toolBar->addWidget(toolButton);
+
+    delete configurationWidget.data();
+    configurationWidget = new LightConfigurationWidget();
+    QCheckBox* checkBox = configurationWidget->getPreviewRendererCheckBox();
+    checkBox->setChecked(usePreviewRenderer);
+    connect(checkBox, &QCheckBox::toggled, this, &Lamp::handlePreviewRendererToggled);
+    return toolButton;
+}
+
+QWidget* Lamp::getToolConfigurationWidget() const
+{
+    return configurationWidget.data();
+}
+
+void Lamp::handleMousePressEvent(QMouseEvent* event)
+{
+    if (!Configuration::getInstance()->isPreviewRendererEnabled() && usePreviewRenderer)
+    {
+        // Only for the drag: the release restores what the settings say.
+        RendererManager::getInstance()->setPreviewRendererEnabled(true, false);
+    }
+    if (event->button() == Qt::LeftButton)
+    {
+        setLightFromPosition(event->position().toPoint());
+    }
+}
+
+void Lamp::handleMouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::LeftButton && event->modifiers() == Qt::NoModifier)
+    {
+        setLightFromPosition(event->position().toPoint());
+    }
+}
+
+void Lamp::handleMouseReleaseEvent(QMouseEvent*)
+{
+    RendererManager::getInstance()->setPreviewRendererEnabled(
+        Configuration::getInstance()->isPreviewRendererEnabled(), true);
+}
+
+void Lamp::handleKeyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
+}
+
+void Lamp::handleKeyReleaseEvent(QKeyEvent* event)
+{
+    event->ignore();
+}
+
+void Lamp::handlePreviewRendererToggled(bool on)
+{
+    usePreviewRenderer = on;
+}
+
+void Lamp::setLightFromPosition(const QPoint& position)
+{
+    Configuration* configuration = Configuration::getInstance();
+    const Vector3D direction = hemisphereDirection(position, configuration->getViewPortSize());
+    qCDebug(lampLog, "Lamp: setLightFromPosition: (%d, %d) gives (%f, %f, %f)", position.x(),
+            position.y(), direction.x, direction.y, direction.z);
+    configuration->setLightDirection(direction);
+}

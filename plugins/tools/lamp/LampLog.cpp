@@ -1,0 +1,3 @@
+#include "LampLog.h"
+
+Q_LOGGING_CATEGORY(lampLog, "tessaly.tools.lamp", QtWarningMsg)
