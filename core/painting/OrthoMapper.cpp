@@ -15,6 +15,7 @@
 #include "plugins/RenderOverlay.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
+#include "resources/ChannelComponent.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
 
@@ -494,6 +495,22 @@ SurfelInterface* OrthoMapper::insertNewSurfel(SurfelCollection* collection, int 
     scene->setSurfelNormal(surfel, getSurfaceNormal(x, y), false);
     scene->setSurfelDiffuseColor(surfel, getSurfaceDiffuseColor(x, y), false);
     return surfel;
+}
+
+Vector3D OrthoMapper::setDistancesToToolPlane(ChannelComponent* component)
+{
+    const float base = depth > 0.0f ? frameBuffer->getMaxZValue() : frameBuffer->getMinZValue();
+    const QSize size = frameBuffer->getSize();
+    const int width = std::min(size.width(), component->getWidth());
+    const int height = std::min(size.height(), component->getHeight());
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            component->setValue(x, y, frameBuffer->getDepth(x, y) + base);
+        }
+    }
+    return patchTransformer->cameraToObjectVector(Vector3D(0.0f, 0.0f, 1.0f));
 }
 
 Vector3D OrthoMapper::getToolNormalInObjectSpace()

@@ -12,6 +12,7 @@
 #include "Vector3D.h"
 #include "tessalycore_export.h"
 
+class ChannelComponent;
 class FrameBufferInterface;
 class ImageViewer;
 class RendererInterface;
@@ -85,6 +86,10 @@ public:
     // A copy of the surfel visible at the brush pixel, placed on the surface there; null when
     // no surfel drew that pixel.
     SurfelInterface* insertNewSurfel(SurfelCollection* collection, int x, int y);
+    // Writes per brush pixel the height of the surface above its farthest point (depth > 0)
+    // or below its nearest point (depth <= 0) along the viewing axis, and returns that axis in
+    // the active object's coordinates. Pixels outside the component are left out.
+    Vector3D setDistancesToToolPlane(ChannelComponent* component);
     Vector3D getToolNormalInObjectSpace();
     FrameBufferInterface* getFrameBuffer() const { return frameBuffer; }
 

@@ -5,6 +5,7 @@
 
 #include "RenderedScene.h"
 #include "painting/OrthoMapper.h"
+#include "resources/ChannelComponent.h"
 
 namespace
 {
@@ -275,6 +276,39 @@ TEST_F(OrthoMapperTest, ReferenceCopyKeepsTheTouchingPoint)
     mapper.reset();
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     EXPECT_NE(mapper.getCursorPolygon().point(0), before.point(0));
+}
+
+TEST_F(OrthoMapperTest, DistancesToTheToolPlaneMeasureFromTheFarthestOrNearestPoint)
+{
+    // A raised square in the middle of the plate, four units nearer the eye.
+    fillPlate(plate, 0.0f, 0.0f, plateZ + 4.0f, 6.0f, 1.0f, plateColour);
+    render();
+    const struct
+    {
+        const char* name;
+        bool inverted;
+        float centre, rim;
+    } cases[] = {{"above the farthest point", false, 4.0f, 0.0f},
+                 {"below the nearest point", true, 0.0f, -4.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+        if (c.inverted)
+        {
+            mapper.invertDepth();
+        }
+        ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+        bool allCovered = false;
+        ASSERT_TRUE(mapper.reconstructSurfaceFunction(allCovered));
+        ASSERT_TRUE(allCovered);
+        ChannelComponent heights(QSize(16, 16));
+        const Vector3D axis = mapper.setDistancesToToolPlane(&heights);
+        EXPECT_NEAR(heights.getValue(8, 8), c.centre, 0.2f);
+        EXPECT_NEAR(heights.getValue(0, 0), c.rim, 0.2f);
+        EXPECT_NEAR(heights.getValue(15, 3), c.rim, 0.2f);
+        EXPECT_NEAR(axis.z, 1.0f, 1e-3f);
+    }
 }
 
 TEST_F(OrthoMapperTest, VisualizedPatchShowsBothViewers)
