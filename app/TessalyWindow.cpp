@@ -22,6 +22,7 @@
 #include "SplashScreen.h"
 #include "StatusBar.h"
 #include "Version.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/FileFormatPluginManager.h"
@@ -230,6 +231,8 @@ TessalyWindow::~TessalyWindow()
     // The format objects must go before their libraries are unloaded.
     FileFormatPluginManager::destroyInstance();
     Configuration::destroyInstance();
+    // The history holds objects and surfels taken out of the scene.
+    EditHistory::destroyInstance();
     Scene::destroyInstance();
     Transformer::destroySceneTransformer();
     StatusBar::destroyInstance();

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "EditHistory.h"
 #include "MatrixFunctions.h"
 #include "Object.h"
 #include "StringTools.h"
@@ -33,6 +34,7 @@ Scene::Scene()
 
 Scene::~Scene()
 {
+    EditHistory::handleSceneReset();
     clearObjects();
 }
 
@@ -96,7 +98,24 @@ QString Scene::addObject(Object* object, bool makeActive, bool emitSignal)
 
 void Scene::removeObject(Object* object, bool emitSignal)
 {
-    const int index = static_cast<int>(objects.indexOf(object));
+    detachObject(object, autoDelete, emitSignal);
+}
+
+int Scene::takeObject(Object* object, bool emitSignal)
+{
+    const int index = getObjectIndex(object);
+    detachObject(object, false, emitSignal);
+    return index;
+}
+
+int Scene::getObjectIndex(const Object* object) const
+{
+    return static_cast<int>(objects.indexOf(const_cast<Object*>(object)));
+}
+
+void Scene::detachObject(Object* object, bool destroy, bool emitSignal)
+{
+    const int index = getObjectIndex(object);
     if (index < 0)
     {
         return;
@@ -107,7 +126,7 @@ void Scene::removeObject(Object* object, bool emitSignal)
         --cursor;
     }
     const bool wasActive = object == activeObject;
-    if (autoDelete)
+    if (destroy)
     {
         delete object;
     }
@@ -130,6 +149,45 @@ void Scene::removeObject(Object* object, bool emitSignal)
     if (emitSignal)
     {
         emit objectRemoved();
+        emit renderFrame();
+    }
+}
+
+void Scene::insertObject(Object* object, int index, bool makeActive, bool emitSignal)
+{
+    if (object == nullptr || objects.contains(object))
+    {
+        return;
+    }
+    for (const Object* other : std::as_const(objects))
+    {
+        if (other->getName() == object->getName())
+        {
+            object->setName(getUniqueName(object->getName()), false);
+            break;
+        }
+    }
+    const int place = qBound(0, index, static_cast<int>(objects.size()));
+    objects.insert(place, object);
+    if (cursor >= place)
+    {
+        ++cursor;
+    }
+    if (makeActive || objects.size() == 1)
+    {
+        emit activeObjectAboutToChange();
+        activeObject = object;
+        activeObjectID = place;
+        emit activeObjectChanged();
+    }
+    else if (activeObject != nullptr && place <= activeObjectID)
+    {
+        ++activeObjectID;
+    }
+    connectObject(object);
+    if (emitSignal)
+    {
+        emit objectAdded();
         emit renderFrame();
     }
 }
@@ -211,6 +269,8 @@ void Scene::setActiveObject(QString name, bool emitSignal)
 void Scene::reset(bool emitObjectRemoved, bool emitRenderFrame)
 {
     emit activeObjectAboutToChange();
+    // The steps of the old scene refer to objects that are about to go.
+    EditHistory::handleSceneReset();
     clearObjects();
     activeObject = nullptr;
     activeObjectID = -1;

@@ -27,6 +27,14 @@ public:
     // Returns the unique name the object got; the scene owns the object afterwards.
     QString addObject(Object* object, bool makeActive, bool emitSignal);
     void removeObject(Object* object, bool emitSignal);
+    // Takes the object out of the list without deleting it, with the signals of removeObject;
+    // the caller owns it afterwards. Returns the place it had, or -1 when it is not in the list.
+    int takeObject(Object* object, bool emitSignal);
+    // Puts an object back at the given place of the list (clamped), with the signals of
+    // addObject; the scene owns it again. Its name is made unique only if another object has
+    // taken it meanwhile.
+    void insertObject(Object* object, int index, bool makeActive, bool emitSignal);
+    int getObjectIndex(const Object* object) const;
     QString getUniqueName(QString name);
     unsigned int getNofObjects() const { return static_cast<unsigned int>(objects.size()); }
     unsigned int getNofSurfels() const;
@@ -108,6 +116,8 @@ private:
     ~Scene() override;
 
     void clearObjects();
+    // Removes the object from the list; deletes it when asked, else only cuts its connections.
+    void detachObject(Object* object, bool destroy, bool emitSignal);
     void connectObject(Object* object);
     void disconnectObject(Object* object);
     void announceSurfelChange(bool emitSignal);

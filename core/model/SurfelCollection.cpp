@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "BaseSurfel.h"
+#include "EditHistory.h"
 #include "ElSurfel.h"
 #include "StatusBar.h"
 #include "Surfel1.h"
@@ -66,6 +67,8 @@ void SurfelCollection::copy(const SurfelCollection* source, bool emitSignal)
 
 void SurfelCollection::clear(bool emitSignal)
 {
+    // Also when empty: the edit history may keep surfels that belong back into this list.
+    EditHistory::handleSurfelsFreed(this);
     SurfelInterface* surfel = first;
     while (surfel != nullptr)
     {
@@ -115,7 +118,7 @@ void SurfelCollection::append(SurfelInterface* surfel)
     ++count;
 }
 
-void SurfelCollection::unlink(SurfelInterface* surfel)
+void SurfelCollection::detach(SurfelInterface* surfel)
 {
     SurfelInterface* previous = surfel->previousSurfel;
     SurfelInterface* next = surfel->nextSurfel;
@@ -139,7 +142,86 @@ void SurfelCollection::unlink(SurfelInterface* surfel)
     // last one when the last was removed.
     current = next != nullptr ? next : previous;
     --count;
+    surfel->previousSurfel = surfel->nextSurfel = nullptr;
+    surfel->collection = nullptr;
+}
+
+void SurfelCollection::unlink(SurfelInterface* surfel)
+{
+    EditHistory::handleSurfelsFreed(this);
+    detach(surfel);
     surfel->destroy();
+}
+
+bool SurfelCollection::takeSurfel(SurfelInterface* surfel)
+{
+    if (surfel == nullptr || surfel->collection != this)
+    {
+        return false;
+    }
+    detach(surfel);
+    return true;
+}
+
+void SurfelCollection::insertSurfel(SurfelInterface* surfel, SurfelInterface* previous,
+                                    bool emitSignal)
+{
+    if (surfel == nullptr || surfel->collection != nullptr)
+    {
+        return;
+    }
+    if (previous != nullptr && previous->collection != this)
+    {
+        append(surfel);
+        announce(emitSignal);
+        return;
+    }
+    SurfelInterface* next = previous != nullptr ? previous->nextSurfel : first;
+    surfel->previousSurfel = previous;
+    surfel->nextSurfel = next;
+    surfel->collection = this;
+    if (previous != nullptr)
+    {
+        previous->nextSurfel = surfel;
+    }
+    else
+    {
+        first = surfel;
+    }
+    if (next != nullptr)
+    {
+        next->previousSurfel = surfel;
+    }
+    else
+    {
+        last = surfel;
+    }
+    current = surfel;
+    ++count;
+    announce(emitSignal);
+}
+
+const SurfelCollection* SurfelCollection::getCollectionOf(const SurfelInterface* surfel)
+{
+    return surfel != nullptr ? surfel->collection : nullptr;
+}
+
+SurfelInterface* SurfelCollection::getPreviousSurfel(const SurfelInterface* surfel)
+{
+    return surfel != nullptr ? surfel->previousSurfel : nullptr;
+}
+
+int SurfelCollection::getSurfelSize() const
+{
+    if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)
+    {
+        return static_cast<int>(sizeof(ElSurfel));
+    }
+    if (descriptor == Surfel1::PROPERTY_DESCRIPTOR)
+    {
+        return static_cast<int>(sizeof(Surfel1));
+    }
+    return static_cast<int>(sizeof(BaseSurfel));
 }
 
 void SurfelCollection::announce(bool emitSignal)
@@ -265,6 +347,8 @@ void SurfelCollection::merge(SurfelCollection* other, bool emitSignal)
         announce(emitSignal);
         return;
     }
+    // The surfels leave the other list, where the edit history may expect them.
+    EditHistory::handleSurfelsFreed(other);
     if (other->descriptor != descriptor)
     {
         other->setPropertyDescriptor(descriptor);
@@ -345,6 +429,7 @@ void SurfelCollection::setPropertyDescriptor(int requested)
     }
 
     StatusBar::getInstance()->showMessage(QStringLiteral("Converting surfel properties..."), -1);
+    EditHistory::handleSurfelsFreed(this);
     descriptor = chosen;
     const unsigned int n = count;
     for (unsigned int i = 0; i < n; ++i)

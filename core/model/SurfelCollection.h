@@ -47,6 +47,19 @@ public:
     void removeSurfels(const QList<SurfelInterface*>* surfels, bool emitSignal);
     void removeSurfels(const QVector<SurfelInterface*>& surfels, int count, bool emitSignal);
 
+    // Takes the surfel out of the list without freeing it; the caller owns it afterwards. The
+    // cursor moves as on a removal. False, and nothing changes, for a surfel of another list.
+    bool takeSurfel(SurfelInterface* surfel);
+    // Puts a surfel that belongs to no collection back into the list right after previous, or
+    // at the front when previous is null; the collection owns it again. A previous that is not
+    // in this list appends it at the end. The surfel must be of this collection's class.
+    void insertSurfel(SurfelInterface* surfel, SurfelInterface* previous, bool emitSignal);
+    // The collection a surfel is chained in, or null.
+    static const SurfelCollection* getCollectionOf(const SurfelInterface* surfel);
+    static SurfelInterface* getPreviousSurfel(const SurfelInterface* surfel);
+    // The bytes one surfel of this collection's class takes.
+    int getSurfelSize() const;
+
     // Moves all surfels of other to the end of this list; other is left empty. Surfels of
     // another class are converted to this collection's class first.
     void merge(SurfelCollection* other, bool emitSignal);
@@ -67,7 +80,9 @@ signals:
 private:
     SurfelInterface* createDefaultSurfel() const;
     void append(SurfelInterface* surfel);
-    // Unlinks and frees the surfel and puts the cursor where it was.
+    // Unlinks the surfel and puts the cursor where it was.
+    void detach(SurfelInterface* surfel);
+    // Unlinks and frees the surfel.
     void unlink(SurfelInterface* surfel);
     void announce(bool emitSignal);
     void removeEach(SurfelInterface* const* surfels, int n);

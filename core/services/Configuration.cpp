@@ -146,3 +146,9 @@ void Configuration::setLightDirection(Vector3D direction)
     lightDirection = direction;
     emit lightDirectionChanged(direction);
 }
+
+void Configuration::setUndoMemoryLimit(int megabytes)
+{
+    undoMemoryLimit = megabytes < 0 ? 0 : megabytes;
+    emit undoMemoryLimitChanged(undoMemoryLimit);
+}

@@ -64,6 +64,10 @@ public:
     void setLightDirection(Vector3D direction);
     Vector3D getLightDirection() const { return lightDirection; }
 
+    // How much memory the edit history may hold, in megabytes; the oldest steps go first.
+    void setUndoMemoryLimit(int megabytes);
+    int getUndoMemoryLimit() const { return undoMemoryLimit; }
+
 signals:
     void mainRendererTypeChanged(const QString type);
     void auxiliaryRendererTypeChanged(const QString type);
@@ -84,6 +88,7 @@ signals:
     void dataDirectoryChanged(const QString directory);
     void homePositionChanged(const MyGeomkit::CameraPosition position);
     void lightDirectionChanged(const Vector3D direction);
+    void undoMemoryLimitChanged(const int megabytes);
 
 private:
     Configuration();
@@ -110,4 +115,5 @@ private:
     QString dataDirectory{"Models"};
     MyGeomkit::cameraPosition homePosition;
     Vector3D lightDirection{0.0f, 0.0f, -1.0f};
+    int undoMemoryLimit = 512;
 };

@@ -368,3 +368,37 @@ TEST(SurfelCollection, ChangeSignalFollowsTheEmitArgument)
     collection.removeCurrentSurfel();
     EXPECT_EQ(changed.count(), 2);
 }
+
+TEST(SurfelCollection, TakenSurfelsGoBackAfterTheGivenSurfel)
+{
+    SurfelCollection collection;
+    SurfelCollection other;
+    fill(collection, 4);
+    fill(other, 1);
+    SurfelInterface* first = collection.getFirstSurfel();
+    SurfelInterface* second = collection.getNextSurfel();
+    SurfelInterface* last = collection.getNextSurfel();
+    last = collection.getNextSurfel();
+
+    EXPECT_FALSE(other.takeSurfel(second));
+    ASSERT_TRUE(collection.takeSurfel(second));
+    ASSERT_TRUE(collection.takeSurfel(first));
+    ASSERT_TRUE(collection.takeSurfel(last));
+    EXPECT_FALSE(collection.takeSurfel(second));
+    EXPECT_EQ(positions(collection), (std::vector<int>{2}));
+    EXPECT_EQ(SurfelCollection::getCollectionOf(second), nullptr);
+
+    QSignalSpy changed(&collection, &SurfelCollection::surfelCollectionChanged);
+    collection.insertSurfel(first, nullptr, false);
+    EXPECT_EQ(x(collection.getCurrentSurfel()), 0);
+    collection.insertSurfel(second, first, true);
+    EXPECT_EQ(changed.count(), 1);
+    // A surfel still in a list is not inserted twice.
+    collection.insertSurfel(first, second, false);
+    // A place in another list appends.
+    collection.insertSurfel(last, other.getFirstSurfel(), false);
+    EXPECT_EQ(positions(collection), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(collection.getNofSurfels(), 4u);
+    EXPECT_EQ(SurfelCollection::getPreviousSurfel(second), first);
+    EXPECT_EQ(SurfelCollection::getCollectionOf(last), &collection);
+}

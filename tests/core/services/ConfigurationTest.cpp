@@ -22,6 +22,7 @@ TEST_F(ConfigurationTest, StartsFromTheDefaults)
     EXPECT_EQ(f.nearPlane, 10);
     EXPECT_EQ(f.farPlane, 100000);
     EXPECT_EQ(configuration->getLightDirection(), Vector3D(0, 0, -1));
+    EXPECT_EQ(configuration->getUndoMemoryLimit(), 512);
     EXPECT_TRUE(configuration->isMainShadingEnabled());
     EXPECT_FALSE(configuration->isAuxiliaryShadingEnabled());
     EXPECT_TRUE(configuration->isPreviewShadingEnabled());
@@ -105,6 +106,8 @@ TEST_F(ConfigurationTest, EverySetterEmitsEveryTime)
          [=] { return c->getHomePosition().scaleTranslationMatrix[14] == -5; }},
         {SIGNAL(lightDirectionChanged(Vector3D)), [=] { c->setLightDirection(Vector3D(1, 0, 0)); },
          [=] { return c->getLightDirection() == Vector3D(1, 0, 0); }},
+        {SIGNAL(undoMemoryLimitChanged(int)), [=] { c->setUndoMemoryLimit(64); },
+         [=] { return c->getUndoMemoryLimit() == 64; }},
     };
     for (const Case& testCase : cases)
     {

@@ -39,6 +39,8 @@ void press(Lamp& lamp, QPointF position, Qt::MouseButton button = Qt::LeftButton
 {
     QMouseEvent event = mouseEvent(QEvent::MouseButtonPress, position, button, button);
     lamp.handleMousePressEvent(&event);
+    // Frames are drawn once the event is handled, as the event loop does between events.
+    RendererManager::getInstance()->renderPendingFrame();
 }
 
 void drag(Lamp& lamp, QPointF position, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -46,6 +48,7 @@ void drag(Lamp& lamp, QPointF position, Qt::KeyboardModifiers modifiers = Qt::No
 {
     QMouseEvent event = mouseEvent(QEvent::MouseMove, position, Qt::NoButton, buttons, modifiers);
     lamp.handleMouseMoveEvent(&event);
+    RendererManager::getInstance()->renderPendingFrame();
 }
 
 void release(Lamp& lamp, QPointF position)
@@ -53,6 +56,7 @@ void release(Lamp& lamp, QPointF position)
     QMouseEvent event =
         mouseEvent(QEvent::MouseButtonRelease, position, Qt::LeftButton, Qt::NoButton);
     lamp.handleMouseReleaseEvent(&event);
+    RendererManager::getInstance()->renderPendingFrame();
 }
 
 } // namespace
