@@ -10,6 +10,7 @@
 
 #include "SelectionConfigurationWidget.h"
 #include "ToolsLog.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "model/SurfelCollection.h"
@@ -59,6 +60,16 @@ QIcon iconSet(const QString& name)
     icon.addFile(QString("Resources/%1Icon_disabled.png").arg(name), QSize(), QIcon::Disabled);
     return icon;
 }
+
+// One undo step around a menu command; inside a shape's step it becomes part of that.
+class HistoryStep
+{
+public:
+    HistoryStep() { EditHistory::getInstance()->beginStep("Selection"); }
+    ~HistoryStep() { EditHistory::getInstance()->endStep(); }
+    HistoryStep(const HistoryStep&) = delete;
+    HistoryStep& operator=(const HistoryStep&) = delete;
+};
 
 } // namespace
 
@@ -163,6 +174,7 @@ void SelectionTool::handleToolSelected(int id)
     {
         mapper->renderCursor();
     }
+    endSelectionStep();
     shape = static_cast<Shape>(id);
     polygonInProgress = false;
     if (toolButton != nullptr)
@@ -184,6 +196,8 @@ void SelectionTool::selectTool()
 
 void SelectionTool::deselectTool()
 {
+    endSelectionStep();
+    polygonInProgress = false;
     if (mapper && mapper->isCursorDrawn())
     {
         mapper->renderCursor();
@@ -342,6 +356,7 @@ void SelectionTool::handleMousePressEvent(QMouseEvent* event)
     {
         return;
     }
+    beginSelectionStep();
     switch (shape)
     {
     case ELLIPSE:
@@ -435,6 +450,7 @@ void SelectionTool::handleMouseReleaseEvent(QMouseEvent* event)
         if (event->button() == Qt::LeftButton)
         {
             selectEllipse(dragStart, position);
+            endSelectionStep();
         }
         break;
     case RECTANGLE:
@@ -442,6 +458,7 @@ void SelectionTool::handleMouseReleaseEvent(QMouseEvent* event)
         {
             drawFinalRectangle();
             selectPolygon();
+            endSelectionStep();
         }
         break;
     case LASSO:
@@ -449,6 +466,7 @@ void SelectionTool::handleMouseReleaseEvent(QMouseEvent* event)
         {
             drawFinalLine(points[pointCount - 1], points[0]);
             selectPolygon();
+            endSelectionStep();
         }
         break;
     case POLYGON:
@@ -457,6 +475,7 @@ void SelectionTool::handleMouseReleaseEvent(QMouseEvent* event)
             const bool wasInProgress = polygonInProgress;
             if (!wasInProgress)
             {
+                beginSelectionStep();
                 setPointCount(0);
                 clearSelection(false, true);
             }
@@ -481,9 +500,12 @@ void SelectionTool::handleMouseReleaseEvent(QMouseEvent* event)
             drawFinalLine(points[pointCount - 1], points[0]);
             polygonInProgress = false;
             selectPolygon();
+            endSelectionStep();
         }
         break;
     case BRUSH:
+        // A stroke from press to release is one step.
+        endSelectionStep();
         break;
     }
 }
@@ -525,8 +547,6 @@ void SelectionTool::selectSpans(const QVector<Span>& spanList, bool render)
     // The frame buffer may be smaller than the viewport setting while the widget resizes.
     const QSize bufferSize = frameBuffer->getSize();
     const int flag = getActiveSelectionFlag();
-    const int both = flag | SurfelInterface::SELECTED;
-    Scene* scene = Scene::getInstance();
     int count = 0;
     for (const Span& span : spanList)
     {
@@ -545,7 +565,7 @@ void SelectionTool::selectSpans(const QVector<Span>& spanList, bool render)
                 SurfelInterface* surfel = (*surfels)[i];
                 if (!surfel->testFlag(flag))
                 {
-                    scene->setSurfelFlagOn(surfel, both, true, false);
+                    join(surfel, flag);
                     ++count;
                 }
             }
@@ -631,13 +651,50 @@ void SelectionTool::brushMove(QMouseEvent* event)
     }
 }
 
-void SelectionTool::clearFlags(SurfelInterface* surfel, int flag)
+void SelectionTool::setFlags(SurfelInterface* surfel, int flags)
 {
-    Scene* scene = Scene::getInstance();
-    scene->setSurfelFlagOn(surfel, flag | SurfelInterface::SELECTED, false, false);
-    if (surfel->getFlags() & SurfelInterface::getSelectionFlags())
+    if (surfel->getFlags() != flags)
     {
-        scene->setSurfelFlagOn(surfel, SurfelInterface::SELECTED, true, false);
+        EditHistory::getInstance()->recordChange(surfel, SurfelInterface::FLAGS);
+        Scene::getInstance()->setSurfelFlags(surfel, flags, false);
+    }
+}
+
+void SelectionTool::join(SurfelInterface* surfel, int flag)
+{
+    setFlags(surfel, surfel->getFlags() | flag | SurfelInterface::SELECTED);
+}
+
+void SelectionTool::leave(SurfelInterface* surfel, int flag)
+{
+    int flags = surfel->getFlags() & ~flag;
+    // SELECTED stays while the surfel is in another selection.
+    if (flags & SurfelInterface::getSelectionFlags())
+    {
+        flags |= SurfelInterface::SELECTED;
+    }
+    else
+    {
+        flags &= ~SurfelInterface::SELECTED;
+    }
+    setFlags(surfel, flags);
+}
+
+void SelectionTool::beginSelectionStep()
+{
+    if (!stepOpen)
+    {
+        EditHistory::getInstance()->beginStep("Selection");
+        stepOpen = true;
+    }
+}
+
+void SelectionTool::endSelectionStep()
+{
+    if (stepOpen)
+    {
+        stepOpen = false;
+        EditHistory::getInstance()->endStep();
     }
 }
 
@@ -648,6 +705,7 @@ void SelectionTool::applyBrush(bool add)
     {
         return;
     }
+    beginSelectionStep();
     int count = 0;
     mapper->computeAllVisibleSurfels(brushSurfels, count);
     if (mapper->isCursorDrawn())
@@ -657,19 +715,18 @@ void SelectionTool::applyBrush(bool add)
     renderer->subtractFromFrame(&brushSurfels, count, FrameBufferInterface::COLOR, false);
     const int flag = getActiveSelectionFlag();
     Selection& selection = selections[flagToIndex(flag)];
-    Scene* scene = Scene::getInstance();
     for (int i = 0; i < count; ++i)
     {
         SurfelInterface* surfel = brushSurfels[i];
         const bool member = surfel->testFlag(flag);
         if (add && !member)
         {
-            scene->setSurfelFlagOn(surfel, flag | SurfelInterface::SELECTED, true, false);
+            join(surfel, flag);
             ++selection.size;
         }
         else if (!add && member)
         {
-            clearFlags(surfel, flag);
+            leave(surfel, flag);
             --selection.size;
         }
     }
@@ -687,6 +744,7 @@ void SelectionTool::applyBrush(bool add)
 
 void SelectionTool::selectAllVisible(bool render)
 {
+    const HistoryStep step;
     RendererInterface* renderer = mainRenderer();
     if (renderer == nullptr || Scene::getInstance()->getActiveObject() == nullptr)
     {
@@ -705,17 +763,17 @@ void SelectionTool::selectAllVisible(bool render)
 
 void SelectionTool::selectAllActiveObject(bool render)
 {
+    const HistoryStep step;
     Object* object = Scene::getInstance()->getActiveObject();
     if (object == nullptr)
     {
         return;
     }
     const int flag = getActiveSelectionFlag();
-    Scene* scene = Scene::getInstance();
     SurfelCollection* collection = object->getSurfelCollection();
     for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
     {
-        scene->setSurfelFlagOn(s, flag | SurfelInterface::SELECTED, true, false);
+        join(s, flag);
     }
     Selection& selection = selections[flagToIndex(flag)];
     selection.size = static_cast<int>(collection->getNofSurfels());
@@ -725,6 +783,7 @@ void SelectionTool::selectAllActiveObject(bool render)
 
 void SelectionTool::clearSelection(bool render, bool emitSignal)
 {
+    const HistoryStep step;
     const int flag = getActiveSelectionFlag();
     Selection& selection = selections[flagToIndex(flag)];
     if (Object* object = Scene::getInstance()->getActiveObject())
@@ -732,7 +791,7 @@ void SelectionTool::clearSelection(bool render, bool emitSignal)
         SurfelCollection* collection = object->getSurfelCollection();
         for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
         {
-            clearFlags(s, flag);
+            leave(s, flag);
         }
     }
     selection.size = 0;
@@ -752,24 +811,24 @@ void SelectionTool::clearSelection(bool render, bool emitSignal)
 
 void SelectionTool::invertSelection(bool render)
 {
+    const HistoryStep step;
     Object* object = Scene::getInstance()->getActiveObject();
     if (object == nullptr)
     {
         return;
     }
     const int flag = getActiveSelectionFlag();
-    Scene* scene = Scene::getInstance();
     SurfelCollection* collection = object->getSurfelCollection();
     int count = 0;
     for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
     {
         if (s->testFlag(flag))
         {
-            clearFlags(s, flag);
+            leave(s, flag);
         }
         else
         {
-            scene->setSurfelFlagOn(s, flag | SurfelInterface::SELECTED, true, false);
+            join(s, flag);
             ++count;
         }
     }

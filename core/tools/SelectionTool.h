@@ -113,7 +113,12 @@ private:
     void brushPress(QMouseEvent* event);
     void brushMove(QMouseEvent* event);
     void applyBrush(bool add);
-    void clearFlags(SurfelInterface* surfel, int flag);
+    // Flag changes go through the edit history: a completed change is one undo step.
+    void setFlags(SurfelInterface* surfel, int flags);
+    void join(SurfelInterface* surfel, int flag);
+    void leave(SurfelInterface* surfel, int flag);
+    void beginSelectionStep();
+    void endSelectionStep();
 
     mutable QCursor cursor{Qt::CrossCursor};
     QIcon icons[5];
@@ -129,6 +134,7 @@ private:
     Selection selections[3];
     std::unique_ptr<OrthoMapper> mapper;
     bool brushReady = false;
+    bool stepOpen = false;
     std::unique_ptr<SelectionConfigurationWidget> configurationWidget;
     ScanConverter scanConverter;
     QVector<Span> spans;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Surfel1.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/FrameBufferInterface.h"
@@ -48,6 +49,7 @@ protected:
     {
         RendererManager::destroyInstance();
         parent.reset();
+        EditHistory::destroyInstance();
         Transformer::destroySceneTransformer();
         Scene::destroyInstance();
         Configuration::destroyInstance();

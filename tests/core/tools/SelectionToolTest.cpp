@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <cmath>
 
 #include "RenderedScene.h"
@@ -376,6 +377,67 @@ TEST_F(SelectionToolTest, CountsFollowTheActiveObject)
     EXPECT_EQ(tool->getSelectionSize(SurfelInterface::SELECTION_1), first);
 }
 
+// Flags of every surfel of the plate, in collection order.
+QVector<int> flagsOf(Object* object)
+{
+    QVector<int> flags;
+    SurfelCollection* collection = object->getSurfelCollection();
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        flags.append(s->getFlags());
+    }
+    return flags;
+}
+
+TEST_F(SelectionToolTest, EachCompletedChangeIsOneUndoStep)
+{
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    const QVector<int> empty = flagsOf(plate);
+    dragRectangle({60, 60}, {100, 100});
+    const QVector<int> first = flagsOf(plate);
+    tool->setActiveSelection(1);
+    tool->selectAllVisible(true);
+    const QVector<int> both = flagsOf(plate);
+    tool->setActiveSelection(0);
+    tool->invertSelection(true);
+    tool->clearSelection(true, true);
+    // Clearing an empty selection changes nothing and is no step.
+    tool->clearSelection(true, true);
+    ASSERT_EQ(stack->count(), 4);
+    EXPECT_EQ(stack->undoText(), "Selection");
+
+    stack->undo();
+    stack->undo();
+    EXPECT_EQ(flagsOf(plate), both);
+    stack->undo();
+    EXPECT_EQ(flagsOf(plate), first);
+    // The counts follow the restored flags.
+    EXPECT_EQ(tool->getSelectionSize(SurfelInterface::SELECTION_2), 0);
+    EXPECT_EQ(tool->getSelectionSize(SurfelInterface::SELECTION_1), countFlag(plate, S1));
+    stack->undo();
+    EXPECT_EQ(flagsOf(plate), empty);
+    stack->redo();
+    EXPECT_EQ(flagsOf(plate), first);
+}
+
+TEST_F(SelectionToolTest, PolygonFromFirstVertexToClosingIsOneStep)
+{
+    tool->handleToolSelected(SelectionTool::POLYGON);
+    dragRectangle({60, 60}, {100, 100});
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    const int before = stack->count();
+    for (QPoint p : {QPoint(60, 60), QPoint(140, 60), QPoint(140, 120)})
+    {
+        press(p);
+        release(p);
+    }
+    release({140, 120}, Qt::RightButton);
+    EXPECT_EQ(stack->count(), before + 1);
+    EXPECT_GT(countFlag(plate, S1), 0);
+    stack->undo();
+    EXPECT_EQ(countFlag(plate, S1), 0);
+}
+
 class SelectionBrushTest : public SelectionToolTest
 {
 protected:
@@ -429,6 +491,14 @@ TEST_F(SelectionBrushTest, StrokeAddsAndRightButtonRemoves)
     release({100, 100}, Qt::RightButton);
     EXPECT_LT(countFlag(plate, S1), stroke - 30);
     EXPECT_EQ(tool->getSelectionSize(SurfelInterface::SELECTION_1), countFlag(plate, S1));
+
+    // Press to release is one step each.
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    ASSERT_EQ(stack->count(), 2);
+    stack->undo();
+    EXPECT_EQ(countFlag(plate, S1), stroke);
+    stack->undo();
+    EXPECT_EQ(countFlag(plate, S1), 0);
 }
 
 TEST_F(SelectionBrushTest, DegenerateBrushSelectsNothing)
