@@ -1,6 +1,7 @@
 #include "TessalyWindow.h"
 
 #include "FileCommands.h"
+#include "SelectionCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -254,6 +255,8 @@ void TessalyWindow::createMenus()
     fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    selectionCommands = new SelectionCommands(this);
+    menuBar()->insertMenu(viewMenu->menuAction(), selectionCommands->getMenu());
     menuBar()->addSeparator();
     helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
 }
@@ -419,6 +422,7 @@ void TessalyWindow::handleScenePresentChanged(bool present)
     saveAsAction->setEnabled(present);
     closeAction->setEnabled(present);
     fitToViewAction->setEnabled(present);
+    selectionCommands->setScenePresent(present);
 }
 
 void TessalyWindow::handleModifiedChanged(bool on)

@@ -10,6 +10,7 @@ class QStackedWidget;
 class QToolBar;
 class QWidget;
 class FileCommands;
+class SelectionCommands;
 
 // The main window: brings the whole program up in its constructor and down in its destructor,
 // owns the menus and tool bars, hands the file commands to FileCommands, and moves the camera
@@ -90,6 +91,7 @@ private:
     bool startedUp = false;
     bool rendererReady = false;
     FileCommands* fileCommands = nullptr;
+    SelectionCommands* selectionCommands = nullptr;
 
     QStackedWidget* widgetStack = nullptr;
     QToolBar* fileToolBar = nullptr;
