@@ -547,6 +547,7 @@ void SelectionTool::selectSpans(const QVector<Span>& spanList, bool render)
     // The frame buffer may be smaller than the viewport setting while the widget resizes.
     const QSize bufferSize = frameBuffer->getSize();
     const int flag = getActiveSelectionFlag();
+    const int both = flag | SurfelInterface::SELECTED;
     int count = 0;
     for (const Span& span : spanList)
     {
@@ -563,9 +564,10 @@ void SelectionTool::selectSpans(const QVector<Span>& spanList, bool render)
             for (unsigned int i = 0; i < n; ++i)
             {
                 SurfelInterface* surfel = (*surfels)[i];
-                if (!surfel->testFlag(flag))
+                const int old = surfel->getFlags();
+                if (!(old & flag))
                 {
-                    join(surfel, flag);
+                    setFlags(surfel, old, old | both);
                     ++count;
                 }
             }
@@ -651,9 +653,9 @@ void SelectionTool::brushMove(QMouseEvent* event)
     }
 }
 
-void SelectionTool::setFlags(SurfelInterface* surfel, int flags)
+void SelectionTool::setFlags(SurfelInterface* surfel, int old, int flags)
 {
-    if (surfel->getFlags() != flags)
+    if (old != flags)
     {
         EditHistory::getInstance()->recordChange(surfel, SurfelInterface::FLAGS);
         Scene::getInstance()->setSurfelFlags(surfel, flags, false);
@@ -662,12 +664,14 @@ void SelectionTool::setFlags(SurfelInterface* surfel, int flags)
 
 void SelectionTool::join(SurfelInterface* surfel, int flag)
 {
-    setFlags(surfel, surfel->getFlags() | flag | SurfelInterface::SELECTED);
+    const int old = surfel->getFlags();
+    setFlags(surfel, old, old | flag | SurfelInterface::SELECTED);
 }
 
 void SelectionTool::leave(SurfelInterface* surfel, int flag)
 {
-    int flags = surfel->getFlags() & ~flag;
+    const int old = surfel->getFlags();
+    int flags = old & ~flag;
     // SELECTED stays while the surfel is in another selection.
     if (flags & SurfelInterface::getSelectionFlags())
     {
@@ -677,7 +681,7 @@ void SelectionTool::leave(SurfelInterface* surfel, int flag)
     {
         flags &= ~SurfelInterface::SELECTED;
     }
-    setFlags(surfel, flags);
+    setFlags(surfel, old, flags);
 }
 
 void SelectionTool::beginSelectionStep()

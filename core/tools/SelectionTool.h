@@ -114,7 +114,7 @@ private:
     void brushMove(QMouseEvent* event);
     void applyBrush(bool add);
     // Flag changes go through the edit history: a completed change is one undo step.
-    void setFlags(SurfelInterface* surfel, int flags);
+    void setFlags(SurfelInterface* surfel, int old, int flags);
     void join(SurfelInterface* surfel, int flag);
     void leave(SurfelInterface* surfel, int flag);
     void beginSelectionStep();
