@@ -177,6 +177,7 @@ void SelectionTool::handleToolSelected(int id)
     endSelectionStep();
     shape = static_cast<Shape>(id);
     polygonInProgress = false;
+    dragging = false;
     if (toolButton != nullptr)
     {
         toolButton->setIcon(icons[id]);
@@ -198,6 +199,7 @@ void SelectionTool::deselectTool()
 {
     endSelectionStep();
     polygonInProgress = false;
+    dragging = false;
     if (mapper && mapper->isCursorDrawn())
     {
         mapper->renderCursor();
@@ -216,11 +218,33 @@ void SelectionTool::deselectTool()
 
 void SelectionTool::handleRendererWidgetRepainted()
 {
+    // The new frame came with a clean overlay: what is being drawn is drawn again.
     if (mapper && shape == BRUSH)
     {
-        // The new frame came with a clean overlay.
         mapper->handleOverlayCleared();
         brushReady = mapper->drawCursor(Vector2D(lastPosition.x(), lastPosition.y()), 0.0f);
+    }
+    else if (dragging && (shape == ELLIPSE || shape == RECTANGLE) && lastPosition != dragStart)
+    {
+        drawXorRubberBand(shape, dragStart, lastPosition);
+    }
+    else if (dragging && shape == LASSO)
+    {
+        for (int i = 1; i < pointCount; ++i)
+        {
+            drawXorLine(points[i - 1], points[i]);
+        }
+    }
+    else if (polygonInProgress)
+    {
+        for (int i = 1; i < pointCount; ++i)
+        {
+            drawFinalLine(points[i - 1], points[i]);
+        }
+        if (lastPosition != points[pointCount - 1])
+        {
+            drawXorLine(points[pointCount - 1], lastPosition);
+        }
     }
 }
 
@@ -380,6 +404,7 @@ void SelectionTool::handleMousePressEvent(QMouseEvent* event)
     }
     dragStart = position;
     lastPosition = position;
+    dragging = true;
 }
 
 void SelectionTool::handleMouseMoveEvent(QMouseEvent* event)
@@ -407,7 +432,7 @@ void SelectionTool::handleMouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
-    if (stateOf(event) != 1)
+    if (!dragging || stateOf(event) != 1)
     {
         return;
     }
@@ -444,30 +469,30 @@ void SelectionTool::handleMouseMoveEvent(QMouseEvent* event)
 void SelectionTool::handleMouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint position = positionOf(event);
+    if (shape != POLYGON && shape != BRUSH)
+    {
+        // Only the left button ends a drag, and only a drag that it began.
+        if (event->button() != Qt::LeftButton || !dragging)
+        {
+            return;
+        }
+        dragging = false;
+    }
     switch (shape)
     {
     case ELLIPSE:
-        if (event->button() == Qt::LeftButton)
-        {
-            selectEllipse(dragStart, position);
-            endSelectionStep();
-        }
+        selectEllipse(dragStart, position);
+        endSelectionStep();
         break;
     case RECTANGLE:
-        if (event->button() == Qt::LeftButton)
-        {
-            drawFinalRectangle();
-            selectPolygon();
-            endSelectionStep();
-        }
+        drawFinalRectangle();
+        selectPolygon();
+        endSelectionStep();
         break;
     case LASSO:
-        if (event->button() == Qt::LeftButton)
-        {
-            drawFinalLine(points[pointCount - 1], points[0]);
-            selectPolygon();
-            endSelectionStep();
-        }
+        drawFinalLine(points[pointCount - 1], points[0]);
+        selectPolygon();
+        endSelectionStep();
         break;
     case POLYGON:
         if (event->button() == Qt::LeftButton)

@@ -131,6 +131,8 @@ private:
     QPoint lastPosition;
     int adjustStart = 0;
     bool polygonInProgress = false;
+    // A left-button drag of the ellipse, rectangle or lasso is under way.
+    bool dragging = false;
     Selection selections[3];
     std::unique_ptr<OrthoMapper> mapper;
     bool brushReady = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -87,6 +88,25 @@ protected:
     static Vector2D pixelOf(Vector3D p)
     {
         return Transformer::getSceneTransformer()->cameraToViewPort(p);
+    }
+
+    // What tools draw over the picture: the pixels where the shown widget differs from the
+    // frame.
+    int overlayPixels() const
+    {
+        const QImage shown =
+            main->getRendererWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage frame =
+            main->getFrameBuffer()->getImage()->convertToFormat(QImage::Format_RGB32);
+        int differing = 0;
+        for (int y = 0; y < frame.height(); ++y)
+        {
+            for (int x = 0; x < frame.width(); ++x)
+            {
+                differing += shown.pixel(x, y) != frame.pixel(x, y);
+            }
+        }
+        return differing;
     }
 
     void render()

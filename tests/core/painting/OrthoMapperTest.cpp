@@ -84,24 +84,6 @@ TEST_F(OrthoMapperTest, ZeroWidthCannotGrowAgainAndInvertDepthFlipsIt)
     EXPECT_EQ(mapper.getDepth(), -16.0f);
 }
 
-// The outline in the widget: pixels where the shown picture differs from the frame.
-int outlinePixels(RendererInterface* renderer)
-{
-    const QImage shown =
-        renderer->getRendererWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage frame =
-        renderer->getFrameBuffer()->getImage()->convertToFormat(QImage::Format_RGB32);
-    int differing = 0;
-    for (int y = 0; y < frame.height(); ++y)
-    {
-        for (int x = 0; x < frame.width(); ++x)
-        {
-            differing += shown.pixel(x, y) != frame.pixel(x, y);
-        }
-    }
-    return differing;
-}
-
 TEST_F(OrthoMapperTest, CursorIsSolidOnlyOverTheActiveObject)
 {
     Object* other = addPlate("other", 0.0f, 0.0f, plateZ + 10.0f, 20.0f, 2.0f, 0xff2050a0u, false);
@@ -111,20 +93,20 @@ TEST_F(OrthoMapperTest, CursorIsSolidOnlyOverTheActiveObject)
     EXPECT_TRUE(mapper.drawCursor(Vector2D(50.5f, 50.5f), 0.0f));
     EXPECT_EQ(mapper.getCursorState(), 2);
     EXPECT_TRUE(mapper.isCursorDrawn());
-    const int solid = outlinePixels(main);
+    const int solid = overlayPixels();
     EXPECT_GT(solid, 100);
 
     ASSERT_EQ(main->getFrameBuffer()->getObjectAtPixel(100, 100), other);
     EXPECT_FALSE(mapper.drawCursor(centre(), 0.0f));
     EXPECT_EQ(mapper.getCursorState(), 1);
-    const int dotted = outlinePixels(main);
+    const int dotted = overlayPixels();
     EXPECT_GT(dotted, 0);
     EXPECT_LT(dotted, solid * 3 / 4);
 
     EXPECT_FALSE(mapper.drawCursor(Vector2D(1.5f, 1.5f), 0.0f));
     EXPECT_EQ(mapper.getCursorState(), 0);
     EXPECT_FALSE(mapper.isCursorDrawn());
-    EXPECT_EQ(outlinePixels(main), 0);
+    EXPECT_EQ(overlayPixels(), 0);
 
     EXPECT_FALSE(mapper.drawCursor(Vector2D(-3.0f, 50.0f), 0.0f));
     EXPECT_EQ(mapper.getCursorState(), 0);
@@ -136,7 +118,7 @@ TEST_F(OrthoMapperTest, DrawingTwiceErasesTheOutline)
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     mapper.renderCursor();
     EXPECT_FALSE(mapper.isCursorDrawn());
-    EXPECT_EQ(outlinePixels(main), 0);
+    EXPECT_EQ(overlayPixels(), 0);
 }
 
 TEST_F(OrthoMapperTest, OutlineSpansTheToolOnScreen)

@@ -198,6 +198,31 @@ TEST_F(SelectionToolTest, HiddenSurfelsDoNotJoin)
     EXPECT_GT(front, 300);
 }
 
+TEST_F(SelectionToolTest, RubberBandsOutliveANewFrameAndGoWithTheSelection)
+{
+    const struct
+    {
+        SelectionTool::Shape shape;
+        const char* name;
+    } shapes[] = {{SelectionTool::RECTANGLE, "rectangle"},
+                  {SelectionTool::ELLIPSE, "ellipse"},
+                  {SelectionTool::LASSO, "lasso"}};
+    for (const auto& c : shapes)
+    {
+        SCOPED_TRACE(c.name);
+        tool->handleToolSelected(c.shape);
+        press({60, 60});
+        move({100, 70});
+        move({120, 130});
+        const int band = overlayPixels();
+        EXPECT_GT(band, 50);
+        render();
+        EXPECT_EQ(overlayPixels(), band);
+        release({120, 130});
+        EXPECT_EQ(overlayPixels(), 0);
+    }
+}
+
 TEST_F(SelectionToolTest, ZeroAreaRectangleSelectsNothing)
 {
     dragRectangle({60, 60}, {100, 100});
