@@ -29,7 +29,7 @@ const int ordinaryFrame = FrameBufferInterface::COLOR | FrameBufferInterface::PI
 const int pointStep = 128;
 const int brushBufferSize = 100;
 
-const char* const iconNames[5] = {"Ellipse", "Lasso", "Polygon", "Rectangle", "Brush"};
+// The menu texts of the shapes, which also name their icons.
 const char* const shapeNames[5] = {"Ellipse", "Lasso", "Polygon", "Rectangle", "Brush"};
 
 // Buttons and modifiers of a move as one set: 1 left, 2 right, 4 middle, 8 Shift, 16 Control,
@@ -125,7 +125,7 @@ QToolButton* SelectionTool::addButtonToToolBar(QToolBar* toolBar)
 {
     for (int i = 0; i < 5; ++i)
     {
-        icons[i] = iconSet(iconNames[i]);
+        icons[i] = iconSet(shapeNames[i]);
     }
     toolButton = new QToolButton(toolBar);
     toolButton->setCheckable(true);
