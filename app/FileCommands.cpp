@@ -27,7 +27,7 @@ namespace
 
 const int messageTimeout = 2000;
 
-// The formats' filters in the manager's order, or the format whose suffix the name has.
+// The formats' filters in the manager's order.
 QStringList formatFilters()
 {
     QStringList filters;

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QWhatsThis>
 
+#include "ResourceToolBar.h"
 #include "SplashScreen.h"
 #include "StatusBar.h"
 #include "Version.h"
@@ -29,6 +30,7 @@
 #include "plugins/FileFormatPluginManager.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
+#include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
 #include "services/ViewFraming.h"
@@ -229,6 +231,7 @@ bool TessalyWindow::startUp()
 TessalyWindow::~TessalyWindow()
 {
     RendererManager::destroyInstance();
+    CoreResourceTools::destroyInstance();
     // The format objects must go before their libraries are unloaded.
     FileFormatPluginManager::destroyInstance();
     Configuration::destroyInstance();
@@ -245,6 +248,10 @@ void TessalyWindow::createToolBars()
     fileToolBar = addToolBar(tr("File Operations"));
     fileToolBar->setObjectName(QStringLiteral("file operations"));
     fileToolBar->setPalette(palette);
+    ResourceToolBar* resourceToolBar = new ResourceToolBar(this);
+    resourceToolBar->setPalette(palette);
+    addToolBar(Qt::TopToolBarArea, resourceToolBar);
+    resourceToolBar->initialize();
     miscToolBar = addToolBar(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setObjectName(QStringLiteral("Miscellaneous Stuff"));
     miscToolBar->setPalette(palette);
@@ -545,7 +552,8 @@ void TessalyWindow::handleDeleteObject()
     Object* active = Scene::getInstance()->getActiveObject();
     if (active != nullptr)
     {
-        Scene::getInstance()->removeObject(active, true);
+        // One step of the edit history, which keeps the object for Undo.
+        EditHistory::getInstance()->removeObject(active);
         ViewFraming::fitClipPlanes();
     }
 }

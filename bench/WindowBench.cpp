@@ -12,6 +12,7 @@
 #include "model/Scene.h"
 #include "plugins/FileFormatPluginInterface.h"
 #include "plugins/FileFormatPluginManager.h"
+#include "plugins/RendererManager.h"
 #include "services/Configuration.h"
 
 namespace
@@ -90,6 +91,8 @@ static void OpenMillionSurfels(benchmark::State& state, const char* filter, cons
     {
         window->setCurrentFileFilter(filter);
         window->load(path);
+        // Opening includes the first picture, which is drawn once the loop is idle.
+        RendererManager::getInstance()->renderPendingFrame();
         if (Scene::getInstance()->getNofSurfels() != static_cast<unsigned>(n))
         {
             state.SkipWithError("the file did not load");

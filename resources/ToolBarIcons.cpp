@@ -140,3 +140,44 @@ void paintWhatsThisIcon(QPainter& painter, const QSize& size)
     painter.setBrush(Palette::blue);
     painter.drawEllipse(QPointF(23, 24.5), 2.4, 2.4);
 }
+
+void paintColorChooserIcon(QPainter& painter, const QSize& size)
+{
+    useIconGrid(painter, size);
+    // An artist's palette in the lower right, its thumb hole towards the colour squares.
+    QPainterPath palette;
+    palette.addEllipse(QRectF(12.5, 13.5, 18, 16));
+    QPainterPath hole;
+    hole.addEllipse(QRectF(15.5, 21.5, 4.5, 4));
+    drawOutlined(painter, palette.subtracted(hole), Palette::cream);
+    painter.setPen(outlinePen(1.0));
+    const std::pair<QPointF, QColor> dabs[] = {{{22, 17}, Palette::red},
+                                               {{27, 19.5}, Palette::yellow},
+                                               {{27, 24.5}, Palette::blue},
+                                               {{22.5, 26.5}, Palette::amberDark}};
+    for (const auto& dab : dabs)
+    {
+        painter.setBrush(dab.second);
+        painter.drawEllipse(dab.first, 2.0, 2.0);
+    }
+}
+
+void paintBrushChooserIcon(QPainter& painter, const QSize& size)
+{
+    useIconGrid(painter, size);
+    // A round brush on a dab of paint; the button adds the arrow of its menu itself.
+    painter.translate(3.5, 0.5);
+    painter.setPen(outlinePen());
+    painter.setBrush(Palette::blueLight);
+    painter.drawEllipse(QPointF(10, 23), 7.5, 5.5);
+    drawOutlined(painter, polygonPath({{17, 4.5}, {21, 2.5}, {24, 6.5}, {15.5, 17}, {13, 15}}),
+                 Palette::amber);
+    drawOutlined(painter, polygonPath({{13, 15}, {15.5, 17}, {14.5, 18.5}, {11.5, 16.5}}),
+                 Palette::steel);
+    QPainterPath tip;
+    tip.moveTo(11.5, 16.5);
+    tip.quadTo(8, 18.5, 7, 24);
+    tip.quadTo(12.5, 23.5, 14.5, 18.5);
+    tip.closeSubpath();
+    drawOutlined(painter, tip, Palette::blue);
+}

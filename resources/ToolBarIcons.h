@@ -11,3 +11,6 @@ void paintFitToViewIcon(QPainter& painter, const QSize& size);
 void paintPreviewRendererIcon(QPainter& painter, const QSize& size);
 void paintToolSettingsIcon(QPainter& painter, const QSize& size);
 void paintWhatsThisIcon(QPainter& painter, const QSize& size);
+// The program paints the two colour squares over its top left corner, so it stays clear.
+void paintColorChooserIcon(QPainter& painter, const QSize& size);
+void paintBrushChooserIcon(QPainter& painter, const QSize& size);

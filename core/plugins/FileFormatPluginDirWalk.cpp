@@ -6,6 +6,7 @@
 #include "FileFormatPluginInterface.h"
 #include "FileFormatPluginRegistry.h"
 #include "SplashScreen.h"
+#include "services/LogCategories.h"
 
 FileFormatPluginDirWalk::FileFormatPluginDirWalk(const QString& directory)
     : DirWalk(directory, QDir::Files | QDir::NoSymLinks, QDir::Unsorted)
@@ -25,9 +26,10 @@ void FileFormatPluginDirWalk::applyFileMethod()
     {
         // A library whose factory makes nothing is no plug-in either.
         registry->getLoader()->unload(path);
-        qDebug("FileFormatPluginDirWalk: applyFileMethod: File %s is not a valid file format "
-               "plugin, ignoring it.",
-               qPrintable(getEntryName()));
+        qCDebug(lcPlugins,
+                "FileFormatPluginDirWalk: applyFileMethod: File %s is not a valid file format "
+                "plugin, ignoring it.",
+                qPrintable(getEntryName()));
         return;
     }
     FileFormatPluginRegistry::Entry entry;

@@ -6,6 +6,7 @@
 #include "FileFormatPluginInterface.h"
 #include "FileFormatPluginRegistry.h"
 #include "services/Configuration.h"
+#include "services/LogCategories.h"
 
 FileFormatPluginManager* FileFormatPluginManager::instance = nullptr;
 
@@ -45,9 +46,10 @@ bool FileFormatPluginManager::initialize(QString directory)
     FileFormatPluginDirWalk walk(directory);
     if (!walk.execute(nullptr))
     {
-        qDebug("FileFormatPluginManager: initialize: WARNING: file format plugin directory %s not "
-               "found, ignoring file format plugins.",
-               qPrintable(directory));
+        qCDebug(lcPlugins,
+                "FileFormatPluginManager: initialize: WARNING: file format plugin directory %s not "
+                "found, ignoring file format plugins.",
+                qPrintable(directory));
         return false;
     }
     return !registry->isEmpty();

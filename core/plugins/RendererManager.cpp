@@ -11,6 +11,7 @@
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "services/Configuration.h"
+#include "services/LogCategories.h"
 #include "services/Transformer.h"
 
 RendererManager* RendererManager::instance = nullptr;
@@ -48,7 +49,7 @@ protected:
         QString type;
         if (!RendererRegistry::getInstance()->registerLibrary(getEntryPath(), &type))
         {
-            qDebug().noquote() << QString::asprintf(
+            qCDebug(lcPlugins).noquote() << QString::asprintf(
                 "RendererDirWalk: applyFileMethod: File %s is not a valid renderer plugin, "
                 "ignoring it.",
                 getEntryName().toLatin1().constData());
@@ -340,6 +341,8 @@ void RendererManager::handleRenderFrame()
     clock.start();
     renderer->renderFrame(10, true);
     role.frameTimes[role.ringPosition] = static_cast<float>(clock.elapsed()) * 0.001f;
+    qCDebug(lcRender, "RendererManager: handleRenderFrame: %s frame in %lld ms",
+            &role == &main ? "main" : "preview", static_cast<long long>(clock.elapsed()));
     role.ringPosition = (role.ringPosition + 1) % frameTimeRingSize;
     float total = 0.0f;
     for (float time : role.frameTimes)
@@ -470,7 +473,7 @@ void RendererManager::handleRendererPluginDirectoryChanged(const QString newDire
     {
         return;
     }
-    qDebug().noquote() << QString::asprintf(
+    qCDebug(lcPlugins).noquote() << QString::asprintf(
         "RendererManager: handleRendererPluginDirectoryChanged: NO RENDERER FOUND in %s!!",
         newDirectory.toLatin1().constData());
     // Ending the program here would lose an unsaved scene: keep the renderers we had.

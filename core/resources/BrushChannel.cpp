@@ -83,9 +83,11 @@ ChannelComponent* BrushChannel::getComponent(int i) const
 
 bool BrushChannel::isPlainFileName(const QString& name)
 {
+    // Without a separator only the two directory names lead elsewhere; dots inside a name
+    // ("Wait...Diff.Color.bmp") are harmless.
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String("..")) &&
-           name != QLatin1String(".") && !name.contains(QChar(0));
+           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
+           name != QLatin1String("..") && !name.contains(QChar(0));
 }
 
 int BrushChannel::load(BrushDefinitionReader& reader, const QString& directory, int count,

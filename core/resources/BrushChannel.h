@@ -47,7 +47,7 @@ public:
     // to the files; -1 when the bitmap cannot be encoded.
     int save(BrushFileSet& files, const QString& directory, const QString& fileName) const;
 
-    // A name stays inside its directory: no separator, no "..", not empty.
+    // A name stays inside its directory: not empty, no separator, not "." or "..".
     static bool isPlainFileName(const QString& name);
 
 private:

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <cmath>
 
+#include "LogCategories.h"
 #include "MatrixFunctions.h"
 #include "model/Object.h"
 #include "model/Scene.h"
@@ -86,8 +87,8 @@ void Transformer::setViewPortSize(QSize size)
     width = size.width();
     height = size.height();
     updateViewPortTrafo();
-    qDebug().noquote() << QString::asprintf("Transformer: setViewPortSize: set to %d, %d", width,
-                                            height);
+    qCDebug(lcView).noquote() << QString::asprintf("Transformer: setViewPortSize: set to %d, %d",
+                                                   width, height);
 }
 
 void Transformer::setViewFrustum(MyGeomkit::viewFrustum newFrustum)
@@ -100,7 +101,7 @@ void Transformer::updateViewPortTrafo()
 {
     const float imageHeight = 2.0f * std::tan(frustum.fieldOfView * 0.008726646f);
     const float imageWidth = imageHeight * frustum.aspectRatio;
-    qDebug().noquote() << QString::asprintf(
+    qCDebug(lcView).noquote() << QString::asprintf(
         "Transformer: updateViewPortTrafo: view port size = (%d, %d), image width = %f, "
         "height = %f",
         width, height, imageWidth, imageHeight);
@@ -108,7 +109,7 @@ void Transformer::updateViewPortTrafo()
     scaleY = static_cast<float>(height) / imageHeight;
     translationX = imageWidth * 0.5f;
     translationY = imageHeight * 0.5f;
-    qDebug().noquote() << QString::asprintf(
+    qCDebug(lcView).noquote() << QString::asprintf(
         "Transformer: updateViewPortTrafo: viewPortScaling [%f / %f] - viewPortTranslation "
         "[%f / %f]",
         scaleX, scaleY, translationX, translationY);

@@ -373,6 +373,31 @@ TEST_F(WindowTest, CameraKeysMoveTheScene)
     EXPECT_FLOAT_EQ(m[14], -1000);
 }
 
+TEST_F(WindowTest, CameraKeyStepsFollowTheSceneSize)
+{
+    ASSERT_TRUE(startWindow());
+    struct Case
+    {
+        int surfels; // in a row, one unit apart
+        float step;
+    };
+    // 641 surfels reach 320 units from their centre, as far as the sample scene.
+    const Case cases[] = {{641, 10}, {7, 10.0f / 128}, {6001, 80}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.surfels);
+        writeScene(dataPath("row.tly"), tly, {"Row"}, c.surfels);
+        window->setCurrentFileFilter(tly);
+        window->load(dataPath("row.tly"));
+        float before[16];
+        Scene::getInstance()->getTranslationMatrix(before);
+        QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
+        float after[16];
+        Scene::getInstance()->getTranslationMatrix(after);
+        EXPECT_FLOAT_EQ(after[12] - before[12], c.step);
+    }
+}
+
 TEST_F(WindowTest, PlusAndMinusScaleTheCutoffRadiusOfBothRenderers)
 {
     ASSERT_TRUE(startWindow());

@@ -1,10 +1,13 @@
-// Writes small valid files of every reader into <directory>/slf and <directory>/tly, the
-// starting corpus of the fuzz targets.
+// Writes small valid files of every reader into <directory>/slf, <directory>/tly and
+// <directory>/kvb, the starting corpus of the fuzz targets.
 #include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "BaseSurfel.h"
+#include "BrushFuzzSeed.h"
 #include "ElSurfel.h"
 #include "Surfel1.h"
 #include "SurfelListCodec.h"
@@ -49,6 +52,19 @@ bool write(FileFormatPluginInterface* codec, const QString& path)
     return true;
 }
 
+// A brush definition as the program writes it; its bitmaps stay behind in a temporary folder.
+bool writeBrushSeed(int slotMask, const QString& path)
+{
+    QTemporaryDir scratch;
+    if (makeSeedBrush(slotMask)->save(scratch.path()) != 1 ||
+        !QFile::copy(scratch.filePath(QStringLiteral("Seed.kvb")), path))
+    {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,7 +75,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.mkpath("slf") || !dir.mkpath("tly"))
+    if (!dir.mkpath("slf") || !dir.mkpath("tly") || !dir.mkpath("kvb"))
     {
         return 1;
     }
@@ -81,5 +97,10 @@ int main(int argc, char** argv)
     buildScene(BaseSurfel::PROPERTY_DESCRIPTOR, 0, 0);
     written &= write(&tly, dir.filePath("tly/empty.tly"));
     Scene::destroyInstance();
+    // One channel, colour and position, and every slot.
+    for (int mask : {0x01, 0x03, 0x7F, 0x00})
+    {
+        written &= writeBrushSeed(mask, dir.filePath(QStringLiteral("kvb/seed-%1.kvb").arg(mask)));
+    }
     return written ? 0 : 1;
 }

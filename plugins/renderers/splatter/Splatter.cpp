@@ -7,6 +7,7 @@
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "services/Configuration.h"
+#include "services/LogCategories.h"
 
 namespace
 {
@@ -124,8 +125,8 @@ void Splatter::setViewFrustum(MyGeomkit::viewFrustum frustum)
     viewFrustum = frustum;
     splatSetFrustum(engine.get(), frustum.fieldOfView, frustum.aspectRatio, frustum.nearPlane,
                     frustum.farPlane);
-    qDebug("Splatter: setViewFrustum: fov: %f, aspect: %f", frustum.fieldOfView,
-           frustum.aspectRatio);
+    qCDebug(lcRender, "Splatter: setViewFrustum: fov: %f, aspect: %f", frustum.fieldOfView,
+            frustum.aspectRatio);
     frameBuffer->setValid(false);
 }
 
@@ -235,8 +236,8 @@ void Splatter::repaintWidget()
     if (widget)
     {
         widget->repaintFrame();
-        qDebug("Splatter: renderCurrentResolution: widget %d REPAINTED",
-               static_cast<int>(reinterpret_cast<quintptr>(widget.data())));
+        qCDebug(lcRender, "Splatter: renderCurrentResolution: widget %p REPAINTED",
+                static_cast<const void*>(widget.data()));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "model/Scene.h"
 #include "plugins/FrameBufferInterface.h"
 #include "services/Configuration.h"
+#include "services/LogCategories.h"
 #include "services/ViewFraming.h"
 
 namespace
@@ -169,7 +170,7 @@ void SplatterWidget::paintEvent(QPaintEvent*)
 
 void SplatterWidget::resizeEvent(QResizeEvent* event)
 {
-    qDebug("SplatterWidget: resizeEvent: RECEIVED");
+    qCDebug(lcRender, "SplatterWidget: resizeEvent: RECEIVED");
     resizeTimer->start(resizeDelay);
     resizing = true;
     resizedImage = frameBuffer->getImage()->scaled(event->size(), Qt::IgnoreAspectRatio,

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -34,6 +35,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         debugMessages.clear();
         previousHandler = qInstallMessageHandler(recordMessage);
+        // The skipped files are reported as debug lines of their category.
+        QLoggingCategory::setFilterRules(QStringLiteral("tessaly.plugins.debug=true"));
         manager = FileFormatPluginManager::getInstance();
     }
 
@@ -42,6 +45,7 @@ protected:
         FileFormatPluginManager::destroyInstance();
         Configuration::destroyInstance();
         qInstallMessageHandler(previousHandler);
+        QLoggingCategory::setFilterRules(QString());
     }
 
     QString add(const char* fixture, const QString& as = QString())

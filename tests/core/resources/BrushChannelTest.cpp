@@ -112,6 +112,7 @@ TEST(BrushChannel, OnlyPlainNamesStayInsideTheDirectory)
     const std::pair<const char*, bool> cases[] = {
         {"Soft_DotPosition.bmp", true},
         {"a.b.bmp", true},
+        {"Wait...Diff.Color.bmp", true},
         {"", false},
         {".", false},
         {"..", false},

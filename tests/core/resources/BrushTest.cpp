@@ -289,7 +289,7 @@ TEST_F(BrushFiles, SavingRefusesNamesThatLeaveTheDirectoryAndAMissingDirectory)
 {
     const QImage image = makeTestImage(4, 4, 0);
     ASSERT_TRUE(QDir(directory()).mkpath("brushes"));
-    for (const char* name : {"../escape", "sub/brush", "back\\slash", ""})
+    for (const char* name : {"../escape", "sub/brush", "back\\slash", "", ".."})
     {
         SCOPED_TRACE(name);
         Brush brush(QString::fromLatin1(name), QSize(4, 4));
@@ -298,6 +298,14 @@ TEST_F(BrushFiles, SavingRefusesNamesThatLeaveTheDirectoryAndAMissingDirectory)
     }
     EXPECT_TRUE(QDir(path("brushes")).isEmpty());
     EXPECT_EQ(QDir(directory()).entryList(QDir::Files).size(), 0);
+
+    // Dots inside a name are harmless, and its bitmaps are found again.
+    Brush dotted(QStringLiteral("Wait..."), QSize(4, 4));
+    dotted.setChannel(S::DIFFUSE_COLOR, 1.0f, &image);
+    ASSERT_EQ(dotted.save(path("brushes")), 1);
+    Brush loaded;
+    ASSERT_EQ(loaded.load(path("brushes"), QStringLiteral("Wait....kvb")), 1);
+    EXPECT_TRUE(loaded.hasChannel(S::DIFFUSE_COLOR));
 
     Brush nowhere(QStringLiteral("nowhere"), QSize(4, 4));
     nowhere.setChannel(S::DIFFUSE_COLOR, 1.0f, &image);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+
+#include "BrushChooserTool.h"
+#include "ColorChooserTool.h"
+#include "tessalycore_export.h"
+
+class BitmapManagerTool;
+
+// Where the painting tools find the shared resources. Holds the tools without owning them;
+// the colour and brush choosers are forgotten by themselves when they are deleted.
+class TESSALYCORE_EXPORT CoreResourceTools
+{
+public:
+    static CoreResourceTools* getInstance();
+    static void destroyInstance();
+
+    ColorChooserTool* getColorChooserTool() const { return colorChooserTool; }
+    void setColorChooserTool(ColorChooserTool* tool) { colorChooserTool = tool; }
+    BrushChooserTool* getBrushChooserTool() const { return brushChooserTool; }
+    void setBrushChooserTool(BrushChooserTool* tool) { brushChooserTool = tool; }
+    BitmapManagerTool* getBitmapManagerTool() const { return bitmapManagerTool; }
+    void setBitmapManagerTool(BitmapManagerTool* tool) { bitmapManagerTool = tool; }
+
+private:
+    CoreResourceTools() = default;
+
+    static CoreResourceTools* instance;
+    QPointer<ColorChooserTool> colorChooserTool;
+    QPointer<BrushChooserTool> brushChooserTool;
+    BitmapManagerTool* bitmapManagerTool = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "ResourceLogging.h"
+
+Q_LOGGING_CATEGORY(resourceLog, "tessaly.resources", QtWarningMsg)

@@ -1,0 +1,276 @@
+// The file commands as the user meets them: nothing is lost when a save does not happen, every
+// change to the objects is a change to save, and the file dialogs and formats do what the
+// user chose.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+#include "WindowFixture.h"
+#include "model/Scene.h"
+#include "plugins/FileFormatPluginInterface.h"
+#include "plugins/FileFormatPluginManager.h"
+
+namespace
+{
+
+const QString tly = QStringLiteral("Tessaly Scene (*.tly)");
+const QString slf = QStringLiteral("Surfel List File (*.slf)");
+const QString all = QStringLiteral("All supported files (*.*)");
+
+// A full disk, as far as this process is concerned: files cannot grow beyond the limit, and a
+// write that would is refused instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous;
+    void (*previousHandler)(int);
+};
+
+QString formatOf(const QString& file)
+{
+    QByteArray header = readBytes(file).left(64);
+    header.resize(64, '\0');
+    FileFormatPluginInterface* plugin = FileFormatPluginManager::getInstance()->probe(header);
+    return plugin != nullptr ? plugin->getFileFilter() : QString();
+}
+
+bool enabled(TessalyWindow* window, const char* action)
+{
+    QAction* a = window->findChild<QAction*>(action);
+    return a != nullptr && a->isEnabled();
+}
+
+} // namespace
+
+TEST_F(WindowTest, AChangedSceneIsDroppedOnlyAfterASave)
+{
+    struct Question
+    {
+        const char* saveButton;
+        std::function<void(TessalyWindow*)> ask;
+    };
+    const Question questions[] = {
+        {"Save Now", [](TessalyWindow* w) { w->QWidget::close(); }},
+        {"Save Now and Close", [](TessalyWindow* w) { w->close(); }},
+        {"Save Old Scene First", [](TessalyWindow* w) { w->load(); }},
+    };
+    ASSERT_TRUE(startWindow());
+    const QString scene = dataPath("scene.tly");
+    writeScene(scene, tly, {"A", "B"}, 200);
+    const QByteArray saved = readBytes(scene);
+    QPointer<TessalyWindow> watched(window);
+    for (const Question& question : questions)
+    {
+        for (const bool failedWrite : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << question.saveButton
+                                            << (failedWrite ? ", write fails"
+                                                            : ", Save As "
+                                                              "cancelled"));
+            if (window->isModified())
+            {
+                answerMessageBox("Close Anyway");
+            }
+            window->close();
+            window->setCurrentFileFilter(tly);
+            if (failedWrite)
+            {
+                window->load(scene);
+                Scene::getInstance()->emitObjectModifiedSignal(false);
+            }
+            else
+            {
+                // Added into an empty scene: no file to save to yet, so Save asks for one.
+                window->add(scene);
+            }
+            ASSERT_TRUE(window->isModified());
+            answerMessageBox(question.saveButton);
+            if (failedWrite)
+            {
+                FileSizeLimit full(512);
+                question.ask(window);
+            }
+            else
+            {
+                answerFileDialog(tly, QString());
+                question.ask(window);
+                EXPECT_EQ(dialogName, "Save");
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(watched.isNull());
+            EXPECT_EQ(boxTitle, "Model modified!");
+            EXPECT_EQ(message(), failedWrite ? "Could not write to " + window->getDisplayName(scene)
+                                             : QString("Saving aborted"));
+            EXPECT_EQ(Scene::getInstance()->getNofObjects(), 2u);
+            EXPECT_TRUE(window->isModified());
+            EXPECT_TRUE(enabled(window, "Save"));
+            EXPECT_EQ(readBytes(scene), saved);
+        }
+    }
+}
+
+TEST_F(WindowTest, AddingAndDeletingObjectsAreChangesToSave)
+{
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("a.tly"), tly, {"A"});
+    writeScene(dataPath("b.slf"), slf, {"B"});
+    const QByteArray added = readBytes(dataPath("b.slf"));
+    window->setCurrentFileFilter(tly);
+    window->load(dataPath("a.tly"));
+    answerFileDialog(slf, dataPath("b.slf"));
+    window->add();
+    EXPECT_TRUE(window->isModified());
+    EXPECT_TRUE(enabled(window, "Save"));
+    // Save still writes the opened scene, in its format, and names it in the caption.
+    EXPECT_EQ(window->getCurrentFileName(), dataPath("a.tly"));
+    EXPECT_EQ(window->getCurrentFileFilter(), tly);
+    EXPECT_EQ(window->windowTitle(), dataPath("a.tly"));
+
+    answerMessageBox("Cancel");
+    window->QWidget::close();
+    EXPECT_EQ(boxTitle, "Model modified!");
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 2u);
+
+    EXPECT_TRUE(window->save());
+    EXPECT_FALSE(window->isModified());
+    EXPECT_EQ(readBytes(dataPath("b.slf")), added);
+    window->load(dataPath("a.tly"));
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 2u);
+
+    window->findChild<QAction*>("Delete Object")->trigger();
+    EXPECT_TRUE(window->isModified());
+    boxTitle.clear();
+    answerMessageBox("Cancel");
+    window->close();
+    EXPECT_EQ(boxTitle, "Model modified!");
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 1u);
+
+    // After Close there is no scene file: a scene added now is saved under a new name.
+    answerMessageBox("Close Anyway");
+    window->close();
+    EXPECT_EQ(window->getCurrentFileName(), QString());
+    window->setCurrentFileFilter(slf);
+    window->add(dataPath("b.slf"));
+    EXPECT_TRUE(window->isModified());
+    dialogName.clear();
+    answerFileDialog(slf, QString());
+    EXPECT_FALSE(window->save());
+    EXPECT_EQ(dialogName, "Save");
+    EXPECT_EQ(readBytes(dataPath("b.slf")), added);
+}
+
+TEST_F(WindowTest, ASurfelListSaveOfSeveralObjectsAsksAndKeepsTheSceneModified)
+{
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("three.tly"), tly, {"A", "B", "C"}, 5);
+    window->setCurrentFileFilter(tly);
+    window->load(dataPath("three.tly"));
+    const QString list = dataPath("one.slf");
+
+    answerFileDialog(slf, list);
+    answerMessageBox("Cancel");
+    EXPECT_FALSE(window->saveAs());
+    EXPECT_EQ(boxTitle, "Only one object is saved");
+    EXPECT_TRUE(boxText.contains("\"C\"")) << boxText.toStdString();
+    EXPECT_TRUE(boxText.contains("2 other objects will not be saved")) << boxText.toStdString();
+    EXPECT_FALSE(QFile::exists(list));
+    EXPECT_EQ(message(), "Saving aborted");
+    EXPECT_EQ(window->getCurrentFileName(), dataPath("three.tly"));
+    EXPECT_EQ(window->getCurrentFileFilter(), tly);
+
+    answerFileDialog(slf, list);
+    answerMessageBox("Save Active Object");
+    EXPECT_TRUE(window->saveAs());
+    EXPECT_EQ(message(),
+              "File " + window->getDisplayName(list) + " saved with the active object only");
+    // Header and five records of 39 bytes: the active object alone.
+    EXPECT_EQ(readBytes(list).size(), 139 + 5 * 39);
+    EXPECT_TRUE(window->isModified());
+    EXPECT_TRUE(enabled(window, "Save"));
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 3u);
+
+    // One object fits without a question.
+    window->findChild<QAction*>("Delete Object")->trigger();
+    window->findChild<QAction*>("Delete Object")->trigger();
+    EXPECT_TRUE(window->save());
+    EXPECT_FALSE(window->isModified());
+}
+
+TEST_F(WindowTest, ATypedSuffixOfAnotherFormatChoosesThatFormat)
+{
+    struct Case
+    {
+        QString filter;
+        QString typed;
+        QString written;
+        QString format;
+    };
+    const Case cases[] = {
+        {slf, "three.tly", "three.tly", tly},
+        {tly, "list.SLF", "list.SLF", slf},
+        {slf, "plain", "plain.slf", slf},
+        {tly, "notes.txt", "notes.txt.tly", tly},
+    };
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("in.tly"), tly, {"A"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed.toStdString());
+        window->setCurrentFileFilter(tly);
+        window->load(dataPath("in.tly"));
+        answerFileDialog(c.filter, dataPath(c.typed));
+        EXPECT_TRUE(window->saveAs());
+        EXPECT_EQ(window->getCurrentFileName(), dataPath(c.written));
+        EXPECT_EQ(window->getCurrentFileFilter(), c.format);
+        EXPECT_EQ(formatOf(dataPath(c.written)), c.format);
+        EXPECT_FALSE(QFile::exists(dataPath(c.typed + ".slf")) && c.written != c.typed + ".slf");
+        EXPECT_FALSE(QFile::exists(dataPath(c.typed + ".tly")) && c.written != c.typed + ".tly");
+    }
+}
+
+TEST_F(WindowTest, TheFileDialogsListOnlyRealFilters)
+{
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("in.tly"), tly, {"A"});
+    QStringList formats;
+    const QList<FileFormatPluginInterface*>* plugins =
+        FileFormatPluginManager::getInstance()->getFileFormatPlugins();
+    for (FileFormatPluginInterface* plugin : *plugins)
+    {
+        formats << plugin->getFileFilter();
+    }
+    qDeleteAll(*plugins);
+    delete plugins;
+    ASSERT_EQ(formats.size(), 2);
+    answerFileDialog(all, QString());
+    window->load();
+    EXPECT_EQ(dialogName, "Open");
+    EXPECT_EQ(dialogFilters, QStringList{all} + formats);
+
+    window->setCurrentFileFilter(tly);
+    window->load(dataPath("in.tly"));
+    answerFileDialog(tly, QString());
+    window->saveAs();
+    EXPECT_EQ(dialogName, "Save");
+    EXPECT_EQ(dialogFilters, formats);
+}
