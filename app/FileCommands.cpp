@@ -8,9 +8,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QUndoStack>
 
 #include "FileTools.h"
 #include "StatusBar.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/FileFormatPluginInterface.h"
@@ -302,8 +304,13 @@ void FileCommands::readScene(const QString& fileName, const QString& filter, boo
                     renderer->setSceneView(matrix);
                 }
             }
-            // The combined scene of an add is saved nowhere yet.
+            // The combined scene of an add is saved nowhere yet, and neither is any state that
+            // undoing leads back to.
             setModified(adding);
+            if (adding)
+            {
+                EditHistory::getInstance()->getUndoStack()->resetClean();
+            }
         }
         else if (adding)
         {
@@ -377,8 +384,13 @@ bool FileCommands::save()
     if (written)
     {
         window->setWindowTitle(currentFileName);
-        // The objects that the file could not hold are still unsaved.
+        // The objects that the file could not hold are still unsaved, in every state of the
+        // history.
         setModified(activeObjectOnly);
+        if (activeObjectOnly)
+        {
+            EditHistory::getInstance()->getUndoStack()->resetClean();
+        }
         showMessage(activeObjectOnly
                         ? QString::asprintf("File %s saved with the active object only",
                                             display.constData())

@@ -1,5 +1,6 @@
 #include "TessalyWindow.h"
 
+#include "EditActions.h"
 #include "FileCommands.h"
 #include "SelectionCommands.h"
 
@@ -203,6 +204,7 @@ bool TessalyWindow::startUp()
     }
 
     fileCommands = new FileCommands(this);
+    editActions = new EditActions(this, fileCommands);
     setAcceptDrops(true);
 
     createToolBars();
@@ -349,6 +351,7 @@ void TessalyWindow::createActions()
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction);
     editMenu->addAction(deleteObjectAction);
+    editActions->addTo(editMenu, fileToolBar);
     viewMenu->addAction(fitToViewAction);
     viewMenu->addAction(previewRendererAction);
     helpMenu->addAction(aboutAction);
@@ -549,13 +552,7 @@ void TessalyWindow::handleObjectChosen(const QString& name)
 
 void TessalyWindow::handleDeleteObject()
 {
-    Object* active = Scene::getInstance()->getActiveObject();
-    if (active != nullptr)
-    {
-        // One step of the edit history, which keeps the object for Undo.
-        EditHistory::getInstance()->removeObject(active);
-        ViewFraming::fitClipPlanes();
-    }
+    editActions->deleteActiveObject();
 }
 
 void TessalyWindow::handleFitToView()

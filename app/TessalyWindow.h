@@ -9,6 +9,7 @@ class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QWidget;
+class EditActions;
 class FileCommands;
 class SelectionCommands;
 
@@ -91,6 +92,7 @@ private:
     bool startedUp = false;
     bool rendererReady = false;
     FileCommands* fileCommands = nullptr;
+    EditActions* editActions = nullptr;
     SelectionCommands* selectionCommands = nullptr;
 
     QStackedWidget* widgetStack = nullptr;

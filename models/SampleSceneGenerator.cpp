@@ -52,12 +52,14 @@ std::vector<Sample> sphere(int n, float r, const Vector3D& centre)
 {
     std::vector<Sample> samples;
     samples.reserve(static_cast<size_t>(n));
-    const float golden = pi * (3.0f - std::sqrt(5.0f));
+    const double golden = 3.14159265358979 * (3.0 - std::sqrt(5.0));
     for (int i = 0; i < n; ++i)
     {
         const float y = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
         const float ring = std::sqrt(1.0f - y * y);
-        const float angle = golden * static_cast<float>(i);
+        // Reduced in double precision: golden * i in float is off by up to 0.03 rad at
+        // i = 150000, which piles the points up on meridians and leaves gaps between them.
+        const float angle = static_cast<float>(std::fmod(golden * i, 2.0 * 3.14159265358979));
         const Vector3D normal(ring * std::cos(angle), y, ring * std::sin(angle));
         const float t = 0.5f * (y + 1.0f);
         samples.push_back({centre + normal * r, normal, rgb(0.85f, 0.25f + 0.45f * t, 0.15f)});
@@ -147,16 +149,19 @@ int main(int argc, char** argv)
     const int sphereCount = 150000;
     const float sphereRadius = 90.0f;
     const float sphereSpacing = std::sqrt(4.0f * pi * sphereRadius * sphereRadius / sphereCount);
+    // The highlight exponent is the shininess truncated, plus one: below 1 the highlight spreads
+    // over the whole lit side and ends in a visible ring, and with the diffuse part it pushed the
+    // colours past 255 in broad rings. A shininess of 16 keeps it small and smooth.
     scene->addObject(makeObject(QStringLiteral("Sphere"),
                                 sphere(sphereCount, sphereRadius, Vector3D(-125, 10, 0)),
-                                0.75f * sphereSpacing, 0.6f, 0.9f),
+                                0.75f * sphereSpacing, 0.4f, 16.0f),
                      false, false);
     const int along = 750, around = 200;
     const float major = 80.0f, minor = 30.0f;
     const float torusSpacing = 2.0f * pi * (major + minor) / along;
     Object* ring =
         makeObject(QStringLiteral("Torus"), torus(along, around, major, minor, Vector3D(0, 0, 0)),
-                   0.8f * torusSpacing, 0.5f, 0.7f);
+                   0.8f * torusSpacing, 0.4f, 12.0f);
     ring->setPosition(125, 10, 0, false);
     ring->setRotation(0.6f, 1, 0, 0, false);
     scene->addObject(ring, false, false);

@@ -2,6 +2,7 @@
 // repository and every picture shares one style.
 
 #include "ApplicationImages.h"
+#include "EditIcons.h"
 #include "PaintStyle.h"
 #include "SelectionIcons.h"
 #include "ToolBarIcons.h"
@@ -48,6 +49,10 @@ const ImageRecipe recipes[] = {
     {"ToolSettingsIcon.png", iconSize, paintToolSettingsIcon, Look::Normal},
     {"ToolSettingsIcon_disabled.png", iconSize, paintToolSettingsIcon, Look::Disabled},
     {"WhatsThisIcon.png", iconSize, paintWhatsThisIcon, Look::Normal},
+    {"UndoIcon.png", iconSize, paintUndoIcon, Look::Normal},
+    {"UndoIcon_disabled.png", iconSize, paintUndoIcon, Look::Disabled},
+    {"RedoIcon.png", iconSize, paintRedoIcon, Look::Normal},
+    {"RedoIcon_disabled.png", iconSize, paintRedoIcon, Look::Disabled},
     {"ColorChooserIcon.png", iconSize, paintColorChooserIcon, Look::Normal},
     {"BrushChooserToolIcon.png", iconSize, paintBrushChooserIcon, Look::Normal},
     {"BrushChooserToolIcon_disabled.png", iconSize, paintBrushChooserIcon, Look::Disabled},

@@ -43,7 +43,7 @@ private:
             skipRedo = false;
             return;
         }
-        if (history->rebuilding || step == nullptr)
+        if (history->rebuilding || history->clearPending || step == nullptr)
         {
             return;
         }
@@ -82,6 +82,8 @@ EditHistory::EditHistory() : stack(new QUndoStack())
 
 EditHistory::~EditHistory()
 {
+    // Nobody is told about the steps that go with the history.
+    stack->blockSignals(true);
     clear();
 }
 
@@ -101,11 +103,23 @@ void EditHistory::handleSurfelsFreed(const SurfelCollection* collection)
     }
     qCDebug(editHistoryLog) << "EditHistory: handleSurfelsFreed: surfels of a recorded object"
                                " freed outside the history; the history is emptied";
+    if (instance->applying)
+    {
+        // Freed by someone answering an undo or redo: the stack is in the middle of it and
+        // cannot be emptied now. Nothing runs a step before the queued call does.
+        if (!instance->clearPending)
+        {
+            instance->clearPending = true;
+            QMetaObject::invokeMethod(instance, &EditHistory::clear, Qt::QueuedConnection);
+        }
+        return;
+    }
     instance->clear();
 }
 
 void EditHistory::clear()
 {
+    clearPending = false;
     clearing = true;
     if (recording != nullptr)
     {
@@ -166,10 +180,7 @@ void EditHistory::recordChanges(SurfelInterface* const* surfels, int count,
         return;
     }
     const int known = static_cast<int>(recording->getCollections().size());
-    for (int i = 0; i < count; ++i)
-    {
-        recording->recordChange(surfels[i], properties);
-    }
+    recording->recordChanges(surfels, count, properties);
     countNewCollections(known);
 }
 

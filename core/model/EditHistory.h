@@ -45,7 +45,9 @@ public:
     // collection and keeps them in the step. Nothing is announced; the caller announces once it
     // is done, as with emitSignal false. Outside a step, this is a step of its own.
     void removeSurfels(Object* object, SurfelInterface* const* surfels, int count);
-    // Stores the new values and pushes the step; an empty step pushes nothing.
+    // Pushes the step; an empty step pushes nothing. The new values are the surfels' own from
+    // here on and are stored when the step is first undone, so changes after endStep() belong
+    // to the next step.
     void endStep();
     bool isRecording() const { return depth > 0; }
 
@@ -96,6 +98,7 @@ private:
     bool applying = false;
     bool rebuilding = false;
     bool clearing = false;
+    bool clearPending = false;
     qint64 memoryUsage = 0;
     // How many steps refer to each collection.
     QHash<const SurfelCollection*, int> references;

@@ -1,6 +1,9 @@
 #include "SurfelAttributeRecord.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "SurfelCollection.h"
 
 namespace
 {
@@ -8,10 +11,14 @@ namespace
 // How one attribute is read from and written to a surfel, as raw bytes.
 struct Attribute
 {
-    int size;
+    // In 32-bit words.
+    int words;
     void (*read)(const SurfelInterface* surfel, unsigned char* out);
     void (*write)(SurfelInterface* surfel, const unsigned char* in);
 };
+
+static_assert(sizeof(Vector3D) % 4 == 0 && sizeof(MyGeomkit::textureCoordinate) % 4 == 0,
+              "attributes are stored as 32-bit words");
 
 template <typename T> void put(unsigned char* out, const T& value)
 {
@@ -27,35 +34,39 @@ template <typename T> T take(const unsigned char* in)
 
 // In the order of the property bits 0 to 11.
 const Attribute attributes[SurfelAttributeRecord::nofAttributes] = {
-    {sizeof(Vector3D), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getPosition()); },
+    {sizeof(Vector3D) / 4,
+     [](const SurfelInterface* s, unsigned char* o) { put(o, s->getPosition()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setPosition(take<Vector3D>(i)); }},
-    {sizeof(Vector3D), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getNormal()); },
+    {sizeof(Vector3D) / 4,
+     [](const SurfelInterface* s, unsigned char* o) { put(o, s->getNormal()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setNormal(take<Vector3D>(i)); }},
-    {sizeof(float), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getRadius()); },
+    {sizeof(float) / 4, [](const SurfelInterface* s, unsigned char* o) { put(o, s->getRadius()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setRadius(take<float>(i)); }},
-    {sizeof(QRgb), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getDiffuseColor()); },
+    {sizeof(QRgb) / 4,
+     [](const SurfelInterface* s, unsigned char* o) { put(o, s->getDiffuseColor()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setDiffuseColor(take<QRgb>(i)); }},
-    {sizeof(QRgb),
+    {sizeof(QRgb) / 4,
      [](const SurfelInterface* s, unsigned char* o) { put(o, s->getSpecularColor()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setSpecularColor(take<QRgb>(i)); }},
-    {sizeof(int), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getFlags()); },
+    {sizeof(int) / 4, [](const SurfelInterface* s, unsigned char* o) { put(o, s->getFlags()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setFlags(take<int>(i)); }},
-    {sizeof(float),
+    {sizeof(float) / 4,
      [](const SurfelInterface* s, unsigned char* o) { put(o, s->getAmbientCoefficient()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setAmbientCoefficient(take<float>(i)); }},
-    {sizeof(float),
+    {sizeof(float) / 4,
      [](const SurfelInterface* s, unsigned char* o) { put(o, s->getDiffuseCoefficient()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setDiffuseCoefficient(take<float>(i)); }},
-    {sizeof(float),
+    {sizeof(float) / 4,
      [](const SurfelInterface* s, unsigned char* o) { put(o, s->getSpecularCoefficient()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setSpecularCoefficient(take<float>(i)); }},
-    {sizeof(float), [](const SurfelInterface* s, unsigned char* o) { put(o, s->getShininess()); },
+    {sizeof(float) / 4,
+     [](const SurfelInterface* s, unsigned char* o) { put(o, s->getShininess()); },
      [](SurfelInterface* s, const unsigned char* i) { s->setShininess(take<float>(i)); }},
-    {sizeof(MyGeomkit::textureCoordinate),
+    {sizeof(MyGeomkit::textureCoordinate) / 4,
      [](const SurfelInterface* s, unsigned char* o) { put(o, s->getTextureCoordinate()); },
      [](SurfelInterface* s, const unsigned char* i)
      { s->setTextureCoordinate(take<MyGeomkit::textureCoordinate>(i)); }},
-    {2 * sizeof(Vector3D),
+    {2 * sizeof(Vector3D) / 4,
      [](const SurfelInterface* s, unsigned char* o)
      {
          put(o, s->getTangentAxisU());
@@ -77,59 +88,116 @@ template <typename T> qint64 bytesOf(const std::vector<T>& v)
 
 } // namespace
 
+void SurfelAttributeRecord::reserve(int n)
+{
+    const std::size_t needed = stored.size() + static_cast<std::size_t>(n);
+    if (needed > stored.capacity())
+    {
+        stored.reserve(std::max(needed, stored.capacity() * 3 / 2));
+    }
+    index.reserve(n);
+}
+
 void SurfelAttributeRecord::record(SurfelInterface* surfel,
                                    SurfelInterface::PropertyDescriptor requested)
 {
+    record(&surfel, 1, requested);
+}
+
+void SurfelAttributeRecord::record(SurfelInterface* const* batch, int count,
+                                   SurfelInterface::PropertyDescriptor requested)
+{
     const int wanted = requested & attributeBits;
-    if (surfel == nullptr || wanted == 0)
+    if (wanted == 0 || count <= 0)
     {
         return;
     }
-    bool added = false;
-    const int row = index.insert(surfel, &added);
-    if (added)
+    reserve(count);
+    // Surfels of a stroke lie anywhere in memory. First every surfel gets its row, which needs
+    // only the table; then the values are read, touching each surfel once. Both passes fetch
+    // some entries ahead, so that they do not wait for memory one by one.
+    const int ahead = 16;
+    batchRows.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
     {
-        surfels.push_back(surfel);
-        stored.push_back(0);
+        if (i + ahead < count)
+        {
+            index.prefetch(batch[i + ahead]);
+        }
+        bool added = false;
+        batchRows[i] = batch[i] == nullptr ? -1 : index.insert(batch[i], &added);
+        if (added)
+        {
+            stored.push_back(0);
+        }
     }
-    const int missing = wanted & ~stored[row];
-    if (missing == 0)
+    for (int i = 0; i < count; ++i)
     {
-        return;
-    }
-    stored[row] = static_cast<quint16>(stored[row] | missing);
-    properties |= missing;
-    for (int a = 0; a < nofAttributes; ++a)
-    {
-        if ((missing & (1 << a)) == 0)
+        if (i + ahead < count)
+        {
+            // A surfel may straddle two cache lines.
+            const char* next = reinterpret_cast<const char*>(batch[i + ahead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 63);
+        }
+        const int row = batchRows[i];
+        if (row < 0)
         {
             continue;
         }
-        Column& column = columns[a];
-        const std::size_t at = column.oldValues.size();
-        column.oldValues.resize(at + attributes[a].size);
-        attributes[a].read(surfel, column.oldValues.data() + at);
-        column.rows.push_back(row);
-        ++column.count;
+        const int missing = wanted & ~stored[row];
+        if (missing == 0)
+        {
+            continue;
+        }
+        SurfelInterface* surfel = batch[i];
+        if (stored[row] == 0)
+        {
+            noteCollection(SurfelCollection::getCollectionOf(surfel));
+        }
+        stored[row] = static_cast<quint16>(stored[row] | missing);
+        properties |= missing;
+        for (int a = 0; a < nofAttributes; ++a)
+        {
+            if ((missing & (1 << a)) == 0)
+            {
+                continue;
+            }
+            Column& column = columns[a];
+            std::uint32_t value[6];
+            attributes[a].read(surfel, reinterpret_cast<unsigned char*>(value));
+            for (int w = 0; w < attributes[a].words; ++w)
+            {
+                column.oldValues.push_back(value[w]);
+            }
+            column.rows.push_back(row);
+            ++column.count;
+        }
+    }
+}
+
+void SurfelAttributeRecord::noteCollection(const SurfelCollection* collection)
+{
+    if (!collections.empty() && collections.back() == collection)
+    {
+        return;
+    }
+    if (std::find(collections.begin(), collections.end(), collection) == collections.end())
+    {
+        collections.push_back(collection);
     }
 }
 
 void SurfelAttributeRecord::finish()
 {
-    for (int a = 0; a < nofAttributes; ++a)
+    surfels = index.takeSurfels();
+    surfels.shrink_to_fit();
+    for (Column& column : columns)
     {
-        Column& column = columns[a];
-        if (column.count == 0)
-        {
-            continue;
-        }
-        column.newValues.resize(column.oldValues.size());
         bool inOrder = column.count == getNofSurfels();
-        for (int k = 0; k < column.count; ++k)
+        for (int k = 0; inOrder && k < column.count; ++k)
         {
-            attributes[a].read(surfels[column.rows[k]],
-                               column.newValues.data() + k * attributes[a].size);
-            inOrder = inOrder && column.rows[k] == k;
+            inOrder = column.rows[k] == k;
         }
         if (inOrder)
         {
@@ -138,41 +206,105 @@ void SurfelAttributeRecord::finish()
         column.rows.shrink_to_fit();
         column.oldValues.shrink_to_fit();
     }
-    surfels.shrink_to_fit();
     std::vector<quint16>().swap(stored);
-    index.clear();
+    std::vector<int>().swap(batchRows);
 }
 
-void SurfelAttributeRecord::restore(bool useNew) const
+void SurfelAttributeRecord::takeNewValues()
 {
+    for (Column& column : columns)
+    {
+        column.newValues.resize(column.oldValues.size());
+    }
+    forEachValue(
+        [](const Attribute& attribute, SurfelInterface* surfel, Column& column, int k)
+        {
+            attribute.read(surfel, reinterpret_cast<unsigned char*>(column.newValues.data() +
+                                                                    k * attribute.words));
+        });
+    newValuesTaken = true;
+}
+
+void SurfelAttributeRecord::restore(bool useNew)
+{
+    forEachValue(
+        [useNew](const Attribute& attribute, SurfelInterface* surfel, Column& column, int k)
+        {
+            const std::uint32_t* values =
+                useNew ? column.newValues.data() : column.oldValues.data();
+            attribute.write(surfel,
+                            reinterpret_cast<const unsigned char*>(values + k * attribute.words));
+            SurfelCollection::noteSurfelChanged(surfel);
+        });
+}
+
+template <typename Visit> void SurfelAttributeRecord::forEachValue(Visit visit)
+{
+    // When every column holds every surfel (a stroke that paints the same attributes all
+    // along), each surfel is visited once for all of them; else column by column.
+    bool everyColumnFull = true;
+    for (const Column& column : columns)
+    {
+        everyColumnFull = everyColumnFull && (column.count == 0 || column.rows.empty());
+    }
+    const int n = getNofSurfels();
+    if (everyColumnFull)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            if (k + 8 < n)
+            {
+                __builtin_prefetch(surfels[k + 8]);
+            }
+            for (int a = 0; a < nofAttributes; ++a)
+            {
+                if (columns[a].count != 0)
+                {
+                    visit(attributes[a], surfels[k], columns[a], k);
+                }
+            }
+        }
+        return;
+    }
     for (int a = 0; a < nofAttributes; ++a)
     {
-        const Column& column = columns[a];
-        const unsigned char* value = useNew ? column.newValues.data() : column.oldValues.data();
+        Column& column = columns[a];
         const bool everySurfel = column.rows.empty();
-        for (int k = 0; k < column.count; ++k, value += attributes[a].size)
+        for (int k = 0; k < column.count; ++k)
         {
-            attributes[a].write(surfels[everySurfel ? k : column.rows[k]], value);
+            if (k + 8 < column.count)
+            {
+                __builtin_prefetch(surfels[everySurfel ? k + 8 : column.rows[k + 8]]);
+            }
+            visit(attributes[a], surfels[everySurfel ? k : column.rows[k]], column, k);
         }
     }
 }
 
-void SurfelAttributeRecord::restoreOldValues() const
+void SurfelAttributeRecord::restoreOldValues()
 {
+    if (!newValuesTaken)
+    {
+        takeNewValues();
+    }
     restore(false);
 }
 
-void SurfelAttributeRecord::restoreNewValues() const
+void SurfelAttributeRecord::restoreNewValues()
 {
-    restore(true);
+    if (newValuesTaken)
+    {
+        restore(true);
+    }
 }
 
 qint64 SurfelAttributeRecord::getByteSize() const
 {
-    qint64 bytes = bytesOf(surfels) + bytesOf(stored);
+    qint64 bytes = bytesOf(surfels) + bytesOf(stored) + bytesOf(collections);
     for (const Column& column : columns)
     {
-        bytes += bytesOf(column.rows) + bytesOf(column.oldValues) + bytesOf(column.newValues);
+        // The new values take as much as the old ones once the step was undone.
+        bytes += bytesOf(column.rows) + 2 * bytesOf(column.oldValues);
     }
     return bytes;
 }

@@ -15,6 +15,10 @@ SurfelCollection::SurfelReplacedCallback surfelReplacedCallback = nullptr;
 
 const QRgb opaqueGrey = SurfelCore::defaultColor;
 
+// Shared by all collections, so that a new collection never takes the revision of one freed
+// at the same address. Collections live on the user-interface thread.
+quint64 lastRevision = 0;
+
 bool covers(int descriptor, int request)
 {
     return (request & ~descriptor) == 0;
@@ -29,8 +33,22 @@ void SurfelCollection::setSurfelReplacedCallback(SurfelReplacedCallback callback
     surfelReplacedCallback = callback;
 }
 
-SurfelCollection::SurfelCollection() : descriptor(BaseSurfel::PROPERTY_DESCRIPTOR)
+SurfelCollection::SurfelCollection()
+    : descriptor(BaseSurfel::PROPERTY_DESCRIPTOR), revision(++lastRevision)
 {
+}
+
+void SurfelCollection::noteChanged()
+{
+    revision = ++lastRevision;
+}
+
+void SurfelCollection::noteSurfelChanged(SurfelInterface* surfel)
+{
+    if (surfel->collection != nullptr)
+    {
+        surfel->collection->noteChanged();
+    }
 }
 
 SurfelCollection::~SurfelCollection()
@@ -116,6 +134,7 @@ void SurfelCollection::append(SurfelInterface* surfel)
     last = surfel;
     current = surfel;
     ++count;
+    noteChanged();
 }
 
 void SurfelCollection::detach(SurfelInterface* surfel)
@@ -144,6 +163,7 @@ void SurfelCollection::detach(SurfelInterface* surfel)
     --count;
     surfel->previousSurfel = surfel->nextSurfel = nullptr;
     surfel->collection = nullptr;
+    noteChanged();
 }
 
 void SurfelCollection::unlink(SurfelInterface* surfel)
@@ -201,16 +221,6 @@ void SurfelCollection::insertSurfel(SurfelInterface* surfel, SurfelInterface* pr
     announce(emitSignal);
 }
 
-const SurfelCollection* SurfelCollection::getCollectionOf(const SurfelInterface* surfel)
-{
-    return surfel != nullptr ? surfel->collection : nullptr;
-}
-
-SurfelInterface* SurfelCollection::getPreviousSurfel(const SurfelInterface* surfel)
-{
-    return surfel != nullptr ? surfel->previousSurfel : nullptr;
-}
-
 int SurfelCollection::getSurfelSize() const
 {
     if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)
@@ -226,6 +236,7 @@ int SurfelCollection::getSurfelSize() const
 
 void SurfelCollection::announce(bool emitSignal)
 {
+    noteChanged();
     if (emitSignal)
     {
         emit surfelCollectionChanged();
@@ -371,6 +382,7 @@ void SurfelCollection::merge(SurfelCollection* other, bool emitSignal)
     count += other->count;
     other->first = other->last = other->current = nullptr;
     other->count = 0;
+    other->noteChanged();
     announce(emitSignal);
 }
 

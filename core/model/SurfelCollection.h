@@ -55,8 +55,14 @@ public:
     // in this list appends it at the end. The surfel must be of this collection's class.
     void insertSurfel(SurfelInterface* surfel, SurfelInterface* previous, bool emitSignal);
     // The collection a surfel is chained in, or null.
-    static const SurfelCollection* getCollectionOf(const SurfelInterface* surfel);
-    static SurfelInterface* getPreviousSurfel(const SurfelInterface* surfel);
+    static const SurfelCollection* getCollectionOf(const SurfelInterface* surfel)
+    {
+        return surfel != nullptr ? surfel->collection : nullptr;
+    }
+    static SurfelInterface* getPreviousSurfel(const SurfelInterface* surfel)
+    {
+        return surfel != nullptr ? surfel->previousSurfel : nullptr;
+    }
     // The bytes one surfel of this collection's class takes.
     int getSurfelSize() const;
 
@@ -70,6 +76,13 @@ public:
     bool contains(const SurfelInterface* surfel);
     unsigned int getNofSurfels() const { return count; }
     SurfelInterface::PropertyDescriptor getPropertyDescriptor() const { return descriptor; }
+    // Changes whenever a surfel is added, removed or converted, or changed through the scene's
+    // setters, announced or not; no two collections ever share a value. Renderers keep copies
+    // of the surfels' attributes and refill them when it changes.
+    quint64 getRevision() const { return revision; }
+    void noteChanged();
+    // Notes a change of the collection that holds the surfel, if any.
+    static void noteSurfelChanged(SurfelInterface* surfel);
     // Converts every surfel to the cheapest class that covers the requested properties.
     void setPropertyDescriptor(int requested);
 
@@ -92,4 +105,5 @@ private:
     SurfelInterface* last = nullptr;
     SurfelInterface* current = nullptr;
     unsigned int count = 0;
+    quint64 revision;
 };

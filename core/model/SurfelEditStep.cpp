@@ -34,16 +34,14 @@ SurfelEditStep::~SurfelEditStep()
     }
 }
 
-void SurfelEditStep::recordChange(SurfelInterface* surfel,
-                                  SurfelInterface::PropertyDescriptor properties)
+void SurfelEditStep::recordChanges(SurfelInterface* const* surfels, int count,
+                                   SurfelInterface::PropertyDescriptor properties)
 {
-    const SurfelCollection* collection = SurfelCollection::getCollectionOf(surfel);
-    if (collection != lastCollection)
+    attributes.record(surfels, count, properties);
+    for (const SurfelCollection* collection : attributes.getCollections())
     {
         addCollection(collection);
-        lastCollection = collection;
     }
-    attributes.record(surfel, properties);
 }
 
 void SurfelEditStep::recordInsertion(Object* object, SurfelInterface* surfel)

@@ -20,7 +20,8 @@ public:
     ~SurfelEditStep() override;
 
     // While the step is being recorded.
-    void recordChange(SurfelInterface* surfel, SurfelInterface::PropertyDescriptor properties);
+    void recordChanges(SurfelInterface* const* surfels, int count,
+                       SurfelInterface::PropertyDescriptor properties);
     void recordInsertion(Object* object, SurfelInterface* surfel);
     // Takes the surfels that belong to the object out of its collection and keeps them.
     void removeSurfels(Object* object, SurfelInterface* const* surfels, int count);
@@ -48,7 +49,6 @@ private:
 
     SurfelAttributeRecord attributes;
     std::vector<Move> moves;
-    const SurfelCollection* lastCollection = nullptr;
     qint64 byteSize = 0;
     bool done = true;
 };

@@ -1,73 +1,66 @@
 #include "SurfelPointerIndex.h"
 
-#include <cstdint>
-
-namespace
-{
-
-std::size_t slotOf(const SurfelInterface* surfel, std::size_t mask)
-{
-    // Surfels are aligned blocks: drop the low bits, then spread the rest (Fibonacci hashing).
-    const std::uint64_t bits = reinterpret_cast<std::uintptr_t>(surfel) >> 4;
-    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-}
-
-} // namespace
-
-int SurfelPointerIndex::insert(const SurfelInterface* surfel, bool* added)
+void SurfelPointerIndex::reserve(int n)
 {
     // Kept at most half full, so probe chains stay short.
-    if (static_cast<std::size_t>(count + 1) * 2 > keys.size())
+    const std::size_t needed = (surfels.size() + static_cast<std::size_t>(n)) * 2;
+    if (needed > table.size())
     {
-        grow();
+        // Growing by four keeps the rehashing of a long stroke short.
+        std::size_t capacity = table.empty() ? 4096 : table.size();
+        while (capacity < needed)
+        {
+            capacity *= 4;
+        }
+        rehash(capacity);
     }
-    for (std::size_t slot = slotOf(surfel, mask);; slot = (slot + 1) & mask)
+    if (surfels.size() + static_cast<std::size_t>(n) > surfels.capacity())
     {
-        if (keys[slot] == surfel)
+        surfels.reserve(surfels.size() + static_cast<std::size_t>(n) + surfels.capacity() / 2);
+    }
+}
+
+int SurfelPointerIndex::insert(SurfelInterface* surfel, bool* added)
+{
+    reserve(1);
+    for (std::size_t slot = slotOf(surfel);; slot = (slot + 1) & mask)
+    {
+        const int entry = table[slot];
+        if (entry == 0)
+        {
+            surfels.push_back(surfel);
+            table[slot] = static_cast<int>(surfels.size());
+            *added = true;
+            return entry + static_cast<int>(surfels.size()) - 1;
+        }
+        if (surfels[entry - 1] == surfel)
         {
             *added = false;
-            return values[slot];
-        }
-        if (keys[slot] == nullptr)
-        {
-            keys[slot] = surfel;
-            values[slot] = count;
-            *added = true;
-            return count++;
+            return entry - 1;
         }
     }
 }
 
-void SurfelPointerIndex::grow()
+void SurfelPointerIndex::rehash(std::size_t capacity)
 {
-    std::vector<const SurfelInterface*> oldKeys;
-    std::vector<int> oldValues;
-    oldKeys.swap(keys);
-    oldValues.swap(values);
-    const std::size_t capacity = oldKeys.empty() ? 1024 : oldKeys.size() * 2;
-    keys.assign(capacity, nullptr);
-    values.assign(capacity, 0);
+    table.assign(capacity, 0);
     mask = capacity - 1;
-    for (std::size_t i = 0; i < oldKeys.size(); ++i)
+    for (std::size_t i = 0; i < surfels.size(); ++i)
     {
-        if (oldKeys[i] == nullptr)
-        {
-            continue;
-        }
-        std::size_t slot = slotOf(oldKeys[i], mask);
-        while (keys[slot] != nullptr)
+        std::size_t slot = slotOf(surfels[i]);
+        while (table[slot] != 0)
         {
             slot = (slot + 1) & mask;
         }
-        keys[slot] = oldKeys[i];
-        values[slot] = oldValues[i];
+        table[slot] = static_cast<int>(i) + 1;
     }
 }
 
-void SurfelPointerIndex::clear()
+std::vector<SurfelInterface*> SurfelPointerIndex::takeSurfels()
 {
-    std::vector<const SurfelInterface*>().swap(keys);
-    std::vector<int>().swap(values);
+    std::vector<SurfelInterface*> result;
+    result.swap(surfels);
+    std::vector<int>().swap(table);
     mask = 0;
-    count = 0;
+    return result;
 }

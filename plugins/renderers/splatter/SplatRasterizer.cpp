@@ -18,26 +18,6 @@ const float resolveBias = 0.01f;
 // Larger splats come only from degenerate surfels; they are dropped rather than converted.
 const float largestHalfExtent = 1.0e6f;
 
-struct SplatSetup
-{
-    float xs;
-    float ys;
-    float z;
-    float zNear;
-    float zFar;
-    float depthSlopeX;
-    float depthSlopeY;
-    float a; // conic a dx^2 + b dx dy + cc dy^2
-    float b;
-    float cc;
-    float weightScale;
-    float normal[3];
-    float view[3];
-    float colour[3];
-    SplatRect rect;
-    bool clipped;
-};
-
 float dot(const float* a, const float* b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -68,16 +48,17 @@ int shininessExponent(float shininess)
     return static_cast<int>(shininess) & 0xff;
 }
 
-void light(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
+void light(const SplatContext& context, const SplatSurfelRecord& surfel, const float* view,
+           SplatSetup* s)
 {
-    const QRgb specular = surfel->getSpecularColor();
+    const QRgb specular = surfel.specularColor;
     const float specularColour[3] = {static_cast<float>(qRed(specular)),
                                      static_cast<float>(qGreen(specular)),
                                      static_cast<float>(qBlue(specular))};
-    const float ka = surfel->getAmbientCoefficient();
-    const float kd = surfel->getDiffuseCoefficient();
-    const float ks = surfel->getSpecularCoefficient();
-    const int exponent = shininessExponent(surfel->getShininess()) + 1;
+    const float ka = surfel.ambientCoefficient;
+    const float kd = surfel.diffuseCoefficient;
+    const float ks = surfel.specularCoefficient;
+    const int exponent = surfel.exponent;
     const float* n = s->normal;
     float lit[3] = {0.0f, 0.0f, 0.0f};
     for (const Light& light : context.lights)
@@ -90,7 +71,7 @@ void light(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
         {
             const float reflected[3] = {2.0f * d * n[0] - l[0], 2.0f * d * n[1] - l[1],
                                         2.0f * d * n[2] - l[2]};
-            highlight = integerPower(std::max(dot(reflected, s->view), 0.0f), exponent);
+            highlight = integerPower(std::max(dot(reflected, view), 0.0f), exponent);
         }
         for (int i = 0; i < 3; ++i)
         {
@@ -102,14 +83,15 @@ void light(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
     std::copy(lit, lit + 3, s->colour);
 }
 
-void colourSplat(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
+void colourSplat(const SplatContext& context, const SplatSurfelRecord& surfel, const float* view,
+                 SplatSetup* s)
 {
-    const QRgb diffuse = surfel->getDiffuseColor();
+    const QRgb diffuse = surfel.diffuseColor;
     float* c = s->colour;
     c[0] = static_cast<float>(qRed(diffuse));
     c[1] = static_cast<float>(qGreen(diffuse));
     c[2] = static_cast<float>(qBlue(diffuse));
-    const int flags = surfel->getFlags();
+    const int flags = surfel.flags;
     if ((context.mode & SPLAT_SELECTION_TINT) && (flags & SurfelInterface::SELECTED))
     {
         const int selections[3] = {SurfelInterface::SELECTION_1, SurfelInterface::SELECTION_2,
@@ -132,20 +114,22 @@ void colourSplat(const SplatContext& context, SurfelInterface* surfel, SplatSetu
     }
     if (context.shading)
     {
-        light(context, surfel, s);
+        light(context, surfel, view, s);
     }
 }
 
-// Projection, culling and the splat's footprint; false when the surfel draws nothing.
-bool setUp(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
+} // namespace
+
+bool splatSetUp(const SplatContext* pass, const SplatSurfelRecord* surfel, SplatSetup* s)
 {
+    const SplatContext& context = *pass;
     const SplatCamera& camera = *context.camera;
     const float* r = camera.rotation;
     const float* t = camera.translation;
-    const Vector3D p = surfel->getPosition();
-    const float x = r[0] * p.x + r[1] * p.y + r[2] * p.z + t[0];
-    const float y = r[3] * p.x + r[4] * p.y + r[5] * p.z + t[1];
-    const float z = r[6] * p.x + r[7] * p.y + r[8] * p.z + t[2];
+    const float* p = surfel->position;
+    const float x = r[0] * p[0] + r[1] * p[1] + r[2] * p[2] + t[0];
+    const float y = r[3] * p[0] + r[4] * p[1] + r[5] * p[2] + t[1];
+    const float z = r[6] * p[0] + r[7] * p[1] + r[8] * p[2] + t[2];
     if (!(z > context.nearPlane && z < context.farPlane))
     {
         return false;
@@ -153,14 +137,14 @@ bool setUp(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
     const float inverseZ = 1.0f / z;
 
     // The facing test needs no unit view vector, so back faces leave before anything else.
-    const Vector3D normal = surfel->getNormal();
+    const float* normal = surfel->normal;
     const float* m = camera.normalMatrix;
     float* n = s->normal;
-    n[0] = m[0] * normal.x + m[1] * normal.y + m[2] * normal.z;
-    n[1] = m[3] * normal.x + m[4] * normal.y + m[5] * normal.z;
-    n[2] = m[6] * normal.x + m[7] * normal.y + m[8] * normal.z;
+    n[0] = m[0] * normal[0] + m[1] * normal[1] + m[2] * normal[2];
+    n[1] = m[3] * normal[0] + m[4] * normal[1] + m[5] * normal[2];
+    n[2] = m[6] * normal[0] + m[7] * normal[1] + m[8] * normal[2];
     // From the surfel toward the eye.
-    float* v = s->view;
+    float v[3];
     v[0] = -x * inverseZ;
     v[1] = -y * inverseZ;
     v[2] = -1.0f;
@@ -181,7 +165,7 @@ bool setUp(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
 
     const float xs = (x * inverseZ + context.tanW) * context.kx;
     const float ys = (y * inverseZ + context.tanH) * context.ky;
-    const float radius = surfel->getRadius();
+    const float radius = surfel->radius;
     if (!(radius > 0.0f))
     {
         return false;
@@ -329,14 +313,20 @@ bool setUp(const SplatContext& context, SurfelInterface* surfel, SplatSetup* s)
     s->zFar = zFar;
     s->depthSlopeX = qx;
     s->depthSlopeY = qy;
-    colourSplat(context, surfel, s);
+    colourSplat(context, *surfel, v, s);
     return true;
 }
 
+namespace
+{
+
 // Walks the pixels of the splat's rectangle inside its conic by forward differences and calls
-// visit(pixel, x, image row, weight, fragment depth) for each.
+// visit(pixel, x, image row, weight, fragment depth) for each that lies in the target. Every row
+// starts at the rectangle's left edge whatever the target, so that a pixel gets the same values
+// bit for bit in a tile as in the whole picture.
 template <typename Visit>
-void rasterize(const SplatContext& context, const SplatSetup& s, Visit visit)
+void rasterize(const SplatContext& context, const SplatSetup& s, const SplatTarget& target,
+               Visit visit)
 {
     const float kappa = context.kappa;
     const float a = s.a;
@@ -344,23 +334,32 @@ void rasterize(const SplatContext& context, const SplatSetup& s, Visit visit)
     const float cc = s.cc;
     const float secondDifference = 2.0f * a;
     const float firstDx = static_cast<float>(s.rect.x0) + 0.5f - s.xs;
-    for (int y = s.rect.y0; y <= s.rect.y1; ++y)
+    const SplatRect& clip = target.clip;
+    const int firstRow = std::max(s.rect.y0, clip.y0);
+    const int lastRow = std::min(s.rect.y1, clip.y1);
+    const int firstColumn = std::max(s.rect.x0, clip.x0);
+    const int lastColumn = std::min(s.rect.x1, clip.x1);
+    for (int y = firstRow; y <= lastRow; ++y)
     {
         const float dy = static_cast<float>(y) + 0.5f - s.ys;
         float q = (a * firstDx + b * dy) * firstDx + cc * dy * dy;
         float difference = a * (2.0f * firstDx + 1.0f) + b * dy;
         float depth = s.z + s.depthSlopeX * firstDx + s.depthSlopeY * dy;
-        SplatPixel* pixel = context.pixels + static_cast<size_t>(y) * context.width + s.rect.x0;
+        SplatPixel* row = target.pixels + static_cast<ptrdiff_t>(y - clip.y0) * target.stride;
         const int imageRow = context.height - 1 - y;
         bool inside = false;
-        for (int x = s.rect.x0; x <= s.rect.x1; ++x, ++pixel)
+        for (int x = s.rect.x0; x <= lastColumn; ++x)
         {
             if (q < kappa)
             {
                 inside = true;
-                const int index =
-                    std::min(static_cast<int>(q * context.tableScale), context.tableLast);
-                visit(pixel, x, imageRow, s.weightScale * context.table[index], depth);
+                if (x >= firstColumn)
+                {
+                    const int index =
+                        std::min(static_cast<int>(q * context.tableScale), context.tableLast);
+                    visit(row + (x - clip.x0), x, imageRow, s.weightScale * context.table[index],
+                          depth);
+                }
             }
             else if (inside)
             {
@@ -374,15 +373,11 @@ void rasterize(const SplatContext& context, const SplatSetup& s, Visit visit)
     }
 }
 
-void add(const SplatContext& context, const SplatSetup& s, SurfelInterface* surfel, Object* object)
+void add(const SplatContext& context, const SplatSetup& s, SurfelInterface* surfel, Object* object,
+         const SplatTarget& target)
 {
     SurfelGPFrameBuffer* frameBuffer = context.frameBuffer;
     const int attributes = context.attributes;
-    if ((attributes & FrameBufferInterface::SPLAT_INFO) && !s.clipped)
-    {
-        const int bounds[4] = {s.rect.x0, s.rect.y0, s.rect.x1, s.rect.y1};
-        frameBuffer->setSplatInfo(surfel, s.xs, s.ys, s.z, s.a, 0.5f * s.b, s.cc, bounds);
-    }
     if (!(attributes & (FrameBufferInterface::VISIBLE_SURFELS | FrameBufferInterface::COLOR)))
     {
         return;
@@ -392,7 +387,7 @@ void add(const SplatContext& context, const SplatSetup& s, SurfelInterface* surf
     const bool pixelObject = attributes & FrameBufferInterface::PIXEL_OBJECT;
     const float* n = s.normal;
     const float* c = s.colour;
-    rasterize(context, s,
+    rasterize(context, s, target,
               [&](SplatPixel* pixel, int x, int imageRow, float w, float depth)
               {
                   if (pixel->zMax >= s.zNear && s.zFar >= pixel->zMin)
@@ -408,7 +403,7 @@ void add(const SplatContext& context, const SplatSetup& s, SurfelInterface* surf
                       pixel->depthSum += w * depth;
                       if (lists)
                       {
-                          frameBuffer->addVisibleSurfel(x, imageRow, surfel);
+                          frameBuffer->appendVisibleSurfel(x, imageRow, surfel);
                       }
                   }
                   else if (s.zNear < pixel->zMin)
@@ -424,8 +419,8 @@ void add(const SplatContext& context, const SplatSetup& s, SurfelInterface* surf
                       pixel->depthSum = w * depth;
                       if (lists)
                       {
-                          frameBuffer->resetPosition(x, imageRow);
-                          frameBuffer->addVisibleSurfel(x, imageRow, surfel);
+                          frameBuffer->emptyList(x, imageRow);
+                          frameBuffer->appendVisibleSurfel(x, imageRow, surfel);
                       }
                   }
                   else
@@ -443,13 +438,13 @@ void add(const SplatContext& context, const SplatSetup& s, SurfelInterface* surf
               });
 }
 
-void subtract(const SplatContext& context, const SplatSetup& s)
+void subtract(const SplatContext& context, const SplatSetup& s, const SplatTarget& target)
 {
     SurfelGPFrameBuffer* frameBuffer = context.frameBuffer;
     const bool lists = context.attributes & FrameBufferInterface::VISIBLE_SURFELS;
     const float* n = s.normal;
     const float* c = s.colour;
-    rasterize(context, s,
+    rasterize(context, s, target,
               [&](SplatPixel* pixel, int x, int imageRow, float w, float depth)
               {
                   if (!(pixel->zMax >= s.zNear && pixel->zMin <= s.zFar))
@@ -478,7 +473,7 @@ void subtract(const SplatContext& context, const SplatSetup& s)
                   }
                   if (lists)
                   {
-                      frameBuffer->resetPosition(x, imageRow);
+                      frameBuffer->emptyList(x, imageRow);
                   }
               });
 }
@@ -517,6 +512,10 @@ void splatLoadContext(SplatEngine* engine, SplatContext* context)
     context->tableScale =
         context->kappa > 0.0f ? static_cast<float>(buffer.table.size()) / context->kappa : 0.0f;
     context->table = buffer.table.data();
+    if (context->attributes & FrameBufferInterface::VISIBLE_SURFELS)
+    {
+        buffer.frameBuffer->beginListDrawing();
+    }
     context->shading = engine->shader.shadingEnabled;
     context->lights.clear();
     for (const Light& light : engine->shader.lights->lights)
@@ -545,22 +544,64 @@ void splatLoadContext(SplatEngine* engine, SplatContext* context)
     }
 }
 
-void splatSurfel(const SplatContext* context, SurfelInterface* surfel, Object* object,
-                 SplatRect* rect)
+void splatReadSurfel(const SurfelInterface* surfel, SplatSurfelRecord* record)
 {
-    SplatSetup setup;
-    if (!setUp(*context, surfel, &setup))
+    const Vector3D position = surfel->getPosition();
+    const Vector3D normal = surfel->getNormal();
+    record->position[0] = position.x;
+    record->position[1] = position.y;
+    record->position[2] = position.z;
+    record->normal[0] = normal.x;
+    record->normal[1] = normal.y;
+    record->normal[2] = normal.z;
+    record->radius = surfel->getRadius();
+    record->diffuseColor = surfel->getDiffuseColor();
+    record->specularColor = surfel->getSpecularColor();
+    record->flags = surfel->getFlags();
+    record->ambientCoefficient = surfel->getAmbientCoefficient();
+    record->diffuseCoefficient = surfel->getDiffuseCoefficient();
+    record->specularCoefficient = surfel->getSpecularCoefficient();
+    record->exponent = shininessExponent(surfel->getShininess()) + 1;
+}
+
+void splatRecordInfo(const SplatContext* context, const SplatSetup* s, SurfelInterface* surfel)
+{
+    if (context->operation == SPLAT_ADD &&
+        (context->attributes & FrameBufferInterface::SPLAT_INFO) && !s->clipped)
     {
-        return;
+        const int bounds[4] = {s->rect.x0, s->rect.y0, s->rect.x1, s->rect.y1};
+        context->frameBuffer->setSplatInfo(surfel, s->xs, s->ys, s->z, s->a, 0.5f * s->b, s->cc,
+                                           bounds);
     }
+}
+
+void splatDraw(const SplatContext* context, const SplatSetup* setup, SurfelInterface* surfel,
+               Object* object, const SplatTarget* target)
+{
     if (context->operation == SPLAT_ADD)
     {
-        add(*context, setup, surfel, object);
+        add(*context, *setup, surfel, object, *target);
     }
     else
     {
-        subtract(*context, setup);
+        subtract(*context, *setup, *target);
     }
+}
+
+void splatSurfel(const SplatContext* context, SurfelInterface* surfel, Object* object,
+                 SplatRect* rect)
+{
+    SplatSurfelRecord record;
+    splatReadSurfel(surfel, &record);
+    SplatSetup setup;
+    if (!splatSetUp(context, &record, &setup))
+    {
+        return;
+    }
+    splatRecordInfo(context, &setup, surfel);
+    const SplatTarget whole = {
+        context->pixels, context->width, {0, 0, context->width - 1, context->height - 1}};
+    splatDraw(context, &setup, surfel, object, &whole);
     widen(rect, setup.rect);
 }
 
@@ -607,20 +648,24 @@ void splatResolve(SplatEngine* engine, int x0, int y0, int x1, int y1)
     y1 = std::min(y1, std::min(buffer.height, imageHeight) - 1);
     for (int y = y0; y <= y1; ++y)
     {
-        const SplatPixel* pixel = buffer.pixels.data() + static_cast<size_t>(y) * buffer.width + x0;
-        QRgb* row = frameBuffer->getImageRow(imageHeight - 1 - y);
-        for (int x = x0; x <= x1; ++x, ++pixel)
+        splatResolveRow(buffer.pixels.data() + static_cast<size_t>(y) * buffer.width + x0,
+                        x1 - x0 + 1, frameBuffer->getImageRow(imageHeight - 1 - y) + x0);
+    }
+}
+
+void splatResolveRow(const SplatPixel* pixels, int count, QRgb* row)
+{
+    for (int x = 0; x < count; ++x)
+    {
+        // The image keeps the unused top byte at 0xff.
+        QRgb value = 0xff8598B5u;
+        const float weight = pixels[x].weightSum;
+        if (weight != 0.0f)
         {
-            // The image keeps the unused top byte at 0xff.
-            QRgb value = 0xff8598B5u;
-            const float weight = pixel->weightSum;
-            if (weight != 0.0f)
-            {
-                value = 0xff000000u | (channel(pixel->colourSum[0], weight) << 16) |
-                        (channel(pixel->colourSum[1], weight) << 8) |
-                        channel(pixel->colourSum[2], weight);
-            }
-            row[x] = value;
+            value = 0xff000000u | (channel(pixels[x].colourSum[0], weight) << 16) |
+                    (channel(pixels[x].colourSum[1], weight) << 8) |
+                    channel(pixels[x].colourSum[2], weight);
         }
+        row[x] = value;
     }
 }

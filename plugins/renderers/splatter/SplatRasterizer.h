@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRgb>
 #include <QVector>
 
 #include "SplatEngine.h"
@@ -38,7 +39,61 @@ struct SplatContext
     bool drawable; // false when the picture is empty or the transformation degenerate
 };
 
+// What the set-up reads of one surfel, read through SurfelInterface or kept in plain arrays.
+struct SplatSurfelRecord
+{
+    float position[3];
+    float normal[3];
+    float radius;
+    QRgb diffuseColor;
+    QRgb specularColor;
+    int flags;
+    float ambientCoefficient;
+    float diffuseCoefficient;
+    float specularCoefficient;
+    int exponent; // of the highlight: the shininess truncated to eight bits, plus one
+};
+
+// One splat, projected, shaped, coloured and lit, ready to be drawn.
+struct SplatSetup
+{
+    float xs;
+    float ys;
+    float z;
+    float zNear;
+    float zFar;
+    float depthSlopeX;
+    float depthSlopeY;
+    float a; // conic a dx^2 + b dx dy + cc dy^2
+    float b;
+    float cc;
+    float weightScale;
+    float normal[3];
+    float colour[3];
+    SplatRect rect;
+    bool clipped;
+};
+
+// Pixel records that a splat is drawn into: those of clip (inclusive, splat-buffer coordinates),
+// row by row, pixels holding the record of (clip.x0, clip.y0) and stride records per row.
+struct SplatTarget
+{
+    SplatPixel* pixels;
+    int stride;
+    SplatRect clip;
+};
+
+// Loading a context that keeps visible-surfel lists tells the frame buffer that lists are in use.
 void splatLoadContext(SplatEngine* engine, SplatContext* context);
+void splatReadSurfel(const SurfelInterface* surfel, SplatSurfelRecord* record);
+// False when the surfel draws nothing.
+bool splatSetUp(const SplatContext* context, const SplatSurfelRecord* surfel, SplatSetup* setup);
+// Enters a splat drawn whole into the frame buffer's splat information, when asked for.
+void splatRecordInfo(const SplatContext* context, const SplatSetup* setup, SurfelInterface* surfel);
+// Adds or subtracts the splat's pixels inside the target. Targets that do not overlap may be
+// drawn into from different threads.
+void splatDraw(const SplatContext* context, const SplatSetup* setup, SurfelInterface* surfel,
+               Object* object, const SplatTarget* target);
 void splatSurfel(const SplatContext* context, SurfelInterface* surfel, Object* object,
                  SplatRect* rect);
 
@@ -50,3 +105,5 @@ void splatArray(SplatEngine* engine, const QVector<SurfelInterface*>* surfels, i
 
 // Writes the rectangle of the splat buffer into the frame buffer's image.
 void splatResolve(SplatEngine* engine, int x0, int y0, int x1, int y1);
+// The picture of count pixel records, left to right.
+void splatResolveRow(const SplatPixel* pixels, int count, QRgb* row);

@@ -4,6 +4,7 @@
 
 #include "MatrixFunctions.h"
 #include "SplatRasterizer.h"
+#include "SplatTiles.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "services/Configuration.h"
@@ -17,7 +18,7 @@ const QRgb emptyPicture = 0x55;
 
 } // namespace
 
-Splatter::Splatter()
+Splatter::Splatter() : tileFrame(std::make_unique<SplatTileFrame>())
 {
     MtrUnity4x4f(sceneView);
     Scene* scene = Scene::getInstance();
@@ -32,6 +33,9 @@ Splatter::Splatter()
             &Splatter::handleTwoSidedNormalsChanged);
     connect(&configuration, &SplatterConfiguration::configurationApplied, this,
             &Splatter::handleConfigurationApplied);
+    connect(&configuration, &SplatterConfiguration::threadCountChanged, this,
+            &Splatter::handleThreadCountChanged);
+    threadPool.setThreadCount(configuration.getThreadCount());
 }
 
 Splatter::~Splatter()
@@ -257,17 +261,41 @@ void Splatter::renderFrame(int attributes, bool allObjects)
     if (scene->getNofObjects() == 0)
     {
         frameBuffer->clearImage(emptyPicture);
+        // The objects the pixels showed may be gone.
+        frameBuffer->clearObjects(0, 0, renderWidth - 1, renderHeight - 1);
         repaintWidget();
         return;
     }
-    // A frame drawn from scratch starts with empty visible-surfel lists and splat information.
+    drawObjects(attributes, allObjects);
+    repaintWidget();
+    if (attributes != ordinaryFrame)
+    {
+        frameBuffer->setValid(true);
+    }
+}
+
+void Splatter::drawObjects(int attributes, bool allObjects)
+{
+    // A frame drawn from scratch starts with empty visible-surfel lists and splat information,
+    // and no pixel keeps the object of an earlier frame.
     frameBuffer->startFrame();
-    splatBeginFrame(engine.get());
+    ++frameCount;
+    if (tilingEnabled)
+    {
+        splatTilesBegin(tileFrame.get(), engine.get(), threadPool.getThreadCount());
+    }
+    else
+    {
+        frameBuffer->clearObjects(0, 0, renderWidth - 1, renderHeight - 1);
+        splatBeginFrame(engine.get());
+    }
+    Scene* scene = Scene::getInstance();
     Object* activeObject = scene->getActiveObject();
     SplatRect rect = {renderWidth - 1, renderHeight - 1, 0, 0};
     for (Object* object = scene->getFirstObject(); object != nullptr;
          object = scene->getNextObject())
     {
+        SplatSurfelCache* cache = cacheOf(object->getSurfelCollection());
         const bool active = object == activeObject;
         if (!allObjects && !active)
         {
@@ -278,15 +306,37 @@ void Splatter::renderFrame(int attributes, bool allObjects)
         splatSetModeBits(engine.get(), SPLAT_SELECTION_TINT,
                          active && selectionVisualizationEnabled);
         setObjectTransformation(object);
-        splatCollection(engine.get(), object->getSurfelCollection(), object, &rect);
+        if (tilingEnabled)
+        {
+            splatUpdateCache(cache, object->getSurfelCollection(), &threadPool);
+            splatTilesSetUp(tileFrame.get(), engine.get(), cache, object, &threadPool);
+        }
+        else
+        {
+            splatCollection(engine.get(), object->getSurfelCollection(), object, &rect);
+        }
     }
     splatSetModeBits(engine.get(), SPLAT_SELECTION_TINT, selectionVisualizationEnabled);
-    splatResolve(engine.get(), 0, 0, renderWidth - 1, renderHeight - 1);
-    repaintWidget();
-    if (attributes != ordinaryFrame)
+    if (tilingEnabled)
     {
-        frameBuffer->setValid(true);
+        splatTilesDraw(tileFrame.get(), engine.get(), &threadPool);
     }
+    else
+    {
+        splatResolve(engine.get(), 0, 0, renderWidth - 1, renderHeight - 1);
+    }
+    // Collections that are no longer in the scene may be gone.
+    for (auto entry = surfelCaches.begin(); entry != surfelCaches.end();)
+    {
+        entry = entry->second.lastUse == frameCount ? std::next(entry) : surfelCaches.erase(entry);
+    }
+}
+
+SplatSurfelCache* Splatter::cacheOf(SurfelCollection* collection)
+{
+    SplatSurfelCache* cache = &surfelCaches[collection];
+    cache->lastUse = frameCount;
+    return cache;
 }
 
 void Splatter::addToFrame(const QVector<SurfelInterface*>* surfels, int count, int attributes,
@@ -322,6 +372,12 @@ void Splatter::subtractFromFrame(const QVector<SurfelInterface*>* surfels, int c
 void Splatter::handleObjectModified()
 {
     invalidateFrame();
+    // Announced changes refill the renderer's copies of the surfels even when they bypassed the
+    // scene's setters.
+    for (auto& entry : surfelCaches)
+    {
+        entry.second.revision = 0;
+    }
 }
 
 void Splatter::handleActiveObjectChanged()
@@ -372,6 +428,11 @@ void Splatter::handleTwoSidedNormalsChanged(const bool enable)
     {
         splatSetModeBits(engine.get(), SPLAT_TWO_SIDED_NORMALS, enable);
     }
+}
+
+void Splatter::handleThreadCountChanged(const int threads)
+{
+    threadPool.setThreadCount(threads);
 }
 
 void Splatter::handleConfigurationApplied()

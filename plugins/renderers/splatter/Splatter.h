@@ -2,14 +2,19 @@
 
 #include <QPointer>
 #include <memory>
+#include <unordered_map>
 
 #include "SplatEngine.h"
+#include "SplatSurfelCache.h"
+#include "SplatThreadPool.h"
 #include "SplatterConfiguration.h"
 #include "SplatterWidget.h"
 #include "SurfelGPFrameBuffer.h"
 #include "plugins/RendererInterface.h"
 
 class Object;
+class SurfelCollection;
+struct SplatTileFrame;
 
 // The software splatting renderer: draws the scene with the splat rasterizer into its frame
 // buffer and shows it in its widget.
@@ -56,6 +61,12 @@ public:
                            bool updateWidget) override;
     FrameBufferInterface* getFrameBuffer() const override { return frameBuffer.get(); }
 
+    // Frames are drawn tile by tile on all threads; drawing them splat by splat on one thread is
+    // the reference that the tiled picture matches bit for bit.
+    void setTilingEnabled(bool enable) { tilingEnabled = enable; }
+    bool isTilingEnabled() const { return tilingEnabled; }
+    int getThreadCount() const { return threadPool.getThreadCount(); }
+
 public slots:
     void handleObjectModified();
     void handleActiveObjectChanged();
@@ -66,6 +77,7 @@ public slots:
     void handleCutOffRadiusChanged(const float radius);
     void handleTwoSidedNormalsChanged(const bool enable);
     void handleConfigurationApplied();
+    void handleThreadCountChanged(const int threads);
 
 private:
     struct EngineDeleter
@@ -79,6 +91,8 @@ private:
     void setObjectTransformation(Object* object);
     void repaintWidget();
     void invalidateFrame();
+    void drawObjects(int attributes, bool allObjects);
+    SplatSurfelCache* cacheOf(SurfelCollection* collection);
 
     SplatterConfiguration configuration;
     std::unique_ptr<SurfelGPFrameBuffer> frameBuffer;
@@ -95,4 +109,10 @@ private:
     bool selectionVisualizationEnabled = true;
     int renderWidth = -1;
     int renderHeight = -1;
+    SplatThreadPool threadPool;
+    bool tilingEnabled = true;
+    std::unique_ptr<SplatTileFrame> tileFrame;
+    // The surfels of every collection drawn, by collection; dropped with the collection's object.
+    std::unordered_map<const SurfelCollection*, SplatSurfelCache> surfelCaches;
+    unsigned long long frameCount = 0;
 };

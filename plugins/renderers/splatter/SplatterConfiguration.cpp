@@ -2,6 +2,9 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QThread>
+#include <algorithm>
 
 namespace
 {
@@ -13,6 +16,11 @@ QString formatRadius(float radius)
 
 } // namespace
 
+SplatterConfiguration::SplatterConfiguration()
+    : threadCount(std::max(QThread::idealThreadCount(), 1))
+{
+}
+
 QWidget* SplatterConfiguration::createConfigurationWidget(QWidget* parent)
 {
     page = new SplatterConfigurationWidget(parent);
@@ -20,6 +28,7 @@ QWidget* SplatterConfiguration::createConfigurationWidget(QWidget* parent)
     // The page shows the flags as they are, so that applying it unchanged changes nothing.
     page->getTwoSidedNormalsCheckBox()->setChecked(twoSidedNormals);
     page->getShadowsCheckBox()->setChecked(shadows);
+    page->getThreadsSpinBox()->setValue(threadCount);
     return page;
 }
 
@@ -45,6 +54,12 @@ void SplatterConfiguration::apply()
             emit twoSidedNormalsChanged(twoSided);
         }
         shadows = page->getShadowsCheckBox()->isChecked();
+        const int threads = page->getThreadsSpinBox()->value();
+        if (threads != threadCount)
+        {
+            threadCount = threads;
+            emit threadCountChanged(threads);
+        }
     }
     emit configurationApplied();
 }
@@ -67,4 +82,14 @@ void SplatterConfiguration::setTwoSidedNormalsEnabled(bool enable)
         page->getTwoSidedNormalsCheckBox()->setChecked(enable);
     }
     emit twoSidedNormalsChanged(enable);
+}
+
+void SplatterConfiguration::setThreadCount(int threads)
+{
+    threadCount = std::max(threads, 1);
+    if (page)
+    {
+        page->getThreadsSpinBox()->setValue(threadCount);
+    }
+    emit threadCountChanged(threadCount);
 }

@@ -11,7 +11,7 @@ class SplatterConfiguration : public RendererConfigurationInterface
     Q_OBJECT
 
 public:
-    SplatterConfiguration() = default;
+    SplatterConfiguration();
 
     // The page is a child of parent and is not owned here.
     QWidget* createConfigurationWidget(QWidget* parent) override;
@@ -21,6 +21,9 @@ public:
     float getCutoffRadius() const { return cutoffRadius; }
     void setTwoSidedNormalsEnabled(bool enable);
     bool isTwoSidedNormalsEnabled() const { return twoSidedNormals; }
+    // Threads that draw a frame, at least one; all cores by default.
+    void setThreadCount(int threads);
+    int getThreadCount() const { return threadCount; }
     // Stored without a signal: shadows have no effect yet.
     void setShadowsEnabled(bool enable) { shadows = enable; }
     bool isShadowsEnabled() const { return shadows; }
@@ -28,10 +31,12 @@ public:
 signals:
     void cutOffRadiusChanged(const float radius);
     void twoSidedNormalsChanged(const bool enable);
+    void threadCountChanged(const int threads);
 
 private:
     float cutoffRadius = 1.0f;
     bool twoSidedNormals = false;
     bool shadows = false;
+    int threadCount;
     QPointer<SplatterConfigurationWidget> page;
 };

@@ -24,3 +24,8 @@ QCheckBox* SplatterConfigurationWidget::getShadowsCheckBox() const
 {
     return form->shadowsCheckBox;
 }
+
+QSpinBox* SplatterConfigurationWidget::getThreadsSpinBox() const
+{
+    return form->threadsSpinBox;
+}

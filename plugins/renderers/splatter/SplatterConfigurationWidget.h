@@ -5,13 +5,15 @@
 
 class QCheckBox;
 class QLineEdit;
+class QSpinBox;
 
 namespace Ui
 {
 class SplatterConfigurationWidget;
 }
 
-// The renderer's page in the settings dialog: the cutoff radius and two check boxes.
+// The renderer's page in the settings dialog: the cutoff radius, two check boxes and the number
+// of threads that draw.
 class SplatterConfigurationWidget : public QWidget
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
     QLineEdit* getCutOffRadiusLineEdit() const;
     QCheckBox* getTwoSidedNormalsCheckBox() const;
     QCheckBox* getShadowsCheckBox() const;
+    QSpinBox* getThreadsSpinBox() const;
 
 private:
     std::unique_ptr<Ui::SplatterConfigurationWidget> form;

@@ -75,6 +75,17 @@ void SurfelGPFrameBuffer::startFrame()
     nofSplatInfoEntries = 0;
 }
 
+void SurfelGPFrameBuffer::clearObjects(int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y <= y1; ++y)
+    {
+        for (int x = x0; x <= x1; ++x)
+        {
+            lists[listIndex(x, y)].object = nullptr;
+        }
+    }
+}
+
 void SurfelGPFrameBuffer::setSize(QSize size)
 {
     if (size == this->size)
@@ -122,7 +133,12 @@ void SurfelGPFrameBuffer::addVisibleSurfel(int x, int y, SurfelInterface* surfel
     {
         return;
     }
-    PixelList& list = lists[listIndex(x, y)];
+    appendTo(lists[listIndex(x, y)], surfel);
+    listsInUse = true;
+}
+
+void SurfelGPFrameBuffer::appendTo(PixelList& list, SurfelInterface* surfel)
+{
     if (!list.surfels)
     {
         list.surfels = std::make_unique<QVector<SurfelInterface*>>(listGrowth);
@@ -133,7 +149,6 @@ void SurfelGPFrameBuffer::addVisibleSurfel(int x, int y, SurfelInterface* surfel
     }
     (*list.surfels)[list.count] = surfel;
     ++list.count;
-    listsInUse = true;
 }
 
 void SurfelGPFrameBuffer::getVisibleSurfels(int x, int y, const QVector<SurfelInterface*>** surfels,

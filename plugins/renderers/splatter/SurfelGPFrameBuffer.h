@@ -72,10 +72,33 @@ public:
     void markAllSurfels();
     // The rasterizer's pixel array for the current size; not owned.
     void setSplatPixels(SplatPixel* pixels) { splatPixels = pixels; }
+    const SplatPixel* getSplatPixels() const { return splatPixels; }
     // One row of the picture, for writing a whole row at once.
     QRgb* getImageRow(int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
     // Empties the visible-surfel lists and the splat information, for a frame drawn from scratch.
     void startFrame();
+    // Forgets the object of the pixels of image rows [y0, y1], columns [x0, x1]; a frame drawn
+    // from scratch does so for every pixel, tile by tile or at once.
+    void clearObjects(int x0, int y0, int x1, int y1);
+
+    // For the rasterizer, which may draw disjoint pixels from several threads: it announces a
+    // pass that keeps lists once, then appends to and empties the lists of pixels inside the
+    // picture without the bookkeeping of addVisibleSurfel and resetPosition.
+    void beginListDrawing() { listsInUse = true; }
+    void appendVisibleSurfel(int x, int y, SurfelInterface* surfel)
+    {
+        appendTo(lists[listIndex(x, y)], surfel);
+    }
+    void emptyList(int x, int y)
+    {
+        PixelList& list = lists[listIndex(x, y)];
+        list.count = 0;
+        list.surfels.reset();
+    }
+    // The first pixel of the picture, rows top down, bytesPerLine() apart; the image is not
+    // shared afterwards, so that threads may write disjoint pixels.
+    QRgb* getImagePixels() { return reinterpret_cast<QRgb*>(image.bits()); }
+    int getImageStride() const { return static_cast<int>(image.bytesPerLine() / sizeof(QRgb)); }
 
 private:
     struct PixelList
@@ -96,6 +119,7 @@ private:
         return splatPixels[x + (size.height() - 1 - y) * size.width()];
     }
     void allocate(QSize newSize);
+    static void appendTo(PixelList& list, SurfelInterface* surfel);
     void appendSplatInfo(SurfelInterface* surfel, MyGeomkit::textureCoordinate centre,
                          const MyGeomkit::splat& splat);
     void emptyLists();

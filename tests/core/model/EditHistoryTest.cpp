@@ -1,5 +1,6 @@
 #include "EditHistoryFixture.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSignalSpy>
 #include <cstring>
@@ -424,4 +425,25 @@ TEST_F(EditHistoryTest, AStepBeingRecordedSurvivesEmptyingTheHistory)
     ASSERT_EQ(stack->count(), 1);
     stack->undo();
     EXPECT_EQ(s[1]->getDiffuseColor(), 0xffccccccu);
+}
+
+TEST_F(EditHistoryTest, FreeingRecordedSurfelsWhileAStepIsUndoneEmptiesTheHistoryAfterwards)
+{
+    Object* object = addObject("a", 3);
+    std::vector<S*> s = surfelsOf(object);
+    history->beginStep("Paint Stroke");
+    history->recordChange(s[0], S::DIFFUSE_COLOR);
+    s[0]->setDiffuseColor(1);
+    history->endStep();
+    history->removeSurfels(object, &s[1], 1);
+    // Someone answers the undo by freeing a surfel of the recorded object.
+    QMetaObject::Connection answer =
+        QObject::connect(scene, &Scene::objectModified,
+                         [&](bool) { object->getSurfelCollection()->removeSurfel(s[2], false); });
+    stack->undo();
+    QObject::disconnect(answer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stack->count(), 0);
+    EXPECT_EQ(history->getMemoryUsage(), 0);
+    EXPECT_EQ(object->getSurfelCollection()->getNofSurfels(), 2u);
 }

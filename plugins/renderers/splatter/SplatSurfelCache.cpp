@@ -1,0 +1,41 @@
+#include "SplatSurfelCache.h"
+
+#include <algorithm>
+
+#include "SplatThreadPool.h"
+#include "model/SurfelCollection.h"
+
+namespace
+{
+
+const int surfelsPerTask = 16384;
+
+} // namespace
+
+void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, SplatThreadPool* pool)
+{
+    if (cache->revision == collection->getRevision())
+    {
+        return;
+    }
+    std::vector<SurfelInterface*>& surfels = cache->surfels;
+    surfels.clear();
+    surfels.reserve(collection->getNofSurfels());
+    for (SurfelInterface* surfel = collection->getFirstSurfel(); surfel != nullptr;
+         surfel = collection->getNextSurfel())
+    {
+        surfels.push_back(surfel);
+    }
+    const int count = static_cast<int>(surfels.size());
+    cache->records.resize(surfels.size());
+    pool->run((count + surfelsPerTask - 1) / surfelsPerTask,
+              [cache, count](int task, int)
+              {
+                  const int end = std::min(count, (task + 1) * surfelsPerTask);
+                  for (int i = task * surfelsPerTask; i < end; ++i)
+                  {
+                      splatReadSurfel(cache->surfels[i], &cache->records[i]);
+                  }
+              });
+    cache->revision = collection->getRevision();
+}
