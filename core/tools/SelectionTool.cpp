@@ -28,6 +28,8 @@ const int pickingFrame = FrameBufferInterface::VISIBLE_SURFELS | FrameBufferInte
 const int ordinaryFrame = FrameBufferInterface::COLOR | FrameBufferInterface::PIXEL_OBJECT;
 const int pointStep = 128;
 const int brushBufferSize = 100;
+// How many surfels ahead a walk over them asks for their memory.
+const int prefetchDistance = 16;
 
 // The menu texts of the shapes, which also name their icons.
 const char* const shapeNames[5] = {"Ellipse", "Lasso", "Polygon", "Rectangle", "Brush"};
@@ -574,27 +576,39 @@ void SelectionTool::selectSpans(const QVector<Span>& spanList, bool render)
     const int flag = getActiveSelectionFlag();
     const int both = flag | SurfelInterface::SELECTED;
     int count = 0;
+    // A scan's surfels lie in memory in no order of the picture, so each one seen is a cache
+    // miss: the surfels of a row are gathered first and fetched ahead of their turn.
     for (const Span& span : spanList)
     {
         if (span.row >= bufferSize.height())
         {
             continue;
         }
+        row.clear();
         const int last = std::min(span.last, bufferSize.width() - 1);
         for (int x = span.first; x <= last; ++x)
         {
             const QVector<SurfelInterface*>* surfels = nullptr;
             unsigned int n = 0;
             frameBuffer->getVisibleSurfels(x, span.row, &surfels, &n);
-            for (unsigned int i = 0; i < n; ++i)
+            if (n > 0)
             {
-                SurfelInterface* surfel = (*surfels)[i];
-                const int old = surfel->getFlags();
-                if (!(old & flag))
-                {
-                    setFlags(surfel, old, old | both);
-                    ++count;
-                }
+                row.insert(row.end(), surfels->constData(), surfels->constData() + n);
+            }
+        }
+        const int n = static_cast<int>(row.size());
+        for (int i = 0; i < n; ++i)
+        {
+            if (i + prefetchDistance < n)
+            {
+                __builtin_prefetch(row[i + prefetchDistance]);
+            }
+            SurfelInterface* surfel = row[i];
+            const int old = surfel->getFlags();
+            if (!(old & flag))
+            {
+                setFlags(surfel, old, old | both);
+                ++count;
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 #include "ScanConverter.h"
 #include "model/SurfelInterface.h"
@@ -141,4 +142,6 @@ private:
     ScanConverter scanConverter;
     QVector<Span> spans;
     QVector<SurfelInterface*> brushSurfels;
+    // The surfels seen in one row of a shape.
+    std::vector<SurfelInterface*> row;
 };
