@@ -499,10 +499,14 @@ SurfelInterface* OrthoMapper::insertNewSurfel(SurfelCollection* collection, int 
 
 Vector3D OrthoMapper::setDistancesToToolPlane(ChannelComponent* component)
 {
+    if (component == nullptr || frameBuffer == nullptr || !patchTransformer)
+    {
+        return Vector3D();
+    }
     const float base = depth > 0.0f ? frameBuffer->getMaxZValue() : frameBuffer->getMinZValue();
-    const QSize size = frameBuffer->getSize();
-    const int width = std::min(size.width(), component->getWidth());
-    const int height = std::min(size.height(), component->getHeight());
+    // A component built at another size is filled only where both grids overlap.
+    const int width = std::min(component->getWidth(), bufferSize.width());
+    const int height = std::min(component->getHeight(), bufferSize.height());
     for (int y = 0; y < height; ++y)
     {
         for (int x = 0; x < width; ++x)

@@ -62,7 +62,7 @@ public:
     bool drawCursor(Vector2D position, float spacing);
     // Draws the outline with XOR, so a second call erases it.
     void renderCursor();
-    // The render widget showed a new frame with a clean overlay: the outline is gone.
+    // A new frame came with an empty overlay: the outline is no longer on the picture.
     void handleOverlayCleared() { cursorDrawn = false; }
 
     void setToolOrientation(bool normal) { toolOrientationNormal = normal; }
@@ -86,9 +86,9 @@ public:
     // A copy of the surfel visible at the brush pixel, placed on the surface there; null when
     // no surfel drew that pixel.
     SurfelInterface* insertNewSurfel(SurfelCollection* collection, int x, int y);
-    // Writes per brush pixel the height of the surface above its farthest point (depth > 0)
-    // or below its nearest point (depth <= 0) along the viewing axis, and returns that axis in
-    // the active object's coordinates. Pixels outside the component are left out.
+    // Fills the component (of the buffer's size) with the heights of the patch above its
+    // farthest point (positive depth) or below its nearest point along the viewing axis, and
+    // returns that axis in the active object's coordinates: the direction of carving.
     Vector3D setDistancesToToolPlane(ChannelComponent* component);
     Vector3D getToolNormalInObjectSpace();
     FrameBufferInterface* getFrameBuffer() const { return frameBuffer; }

@@ -1,0 +1,3 @@
+#include "DaubLog.h"
+
+Q_LOGGING_CATEGORY(daubLog, "tessaly.tools.daub", QtWarningMsg)

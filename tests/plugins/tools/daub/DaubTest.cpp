@@ -1,0 +1,527 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QUndoStack>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Daub.h"
+#include "RenderedScene.h"
+#include "model/EditHistory.h"
+#include "painting/OrthoMapper.h"
+#include "resources/Brush.h"
+
+namespace
+{
+
+const QRgb plateColour = 0xff50a0c0u;
+const QRgb paintColour = 0xffe02010u;
+const int brushSize = 16;
+
+// Everything a stamp may change, compared bit for bit.
+struct Attributes
+{
+    Vector3D position;
+    Vector3D normal;
+    float radius;
+    QRgb diffuseColour;
+    QRgb specularColour;
+    float ambient;
+    float diffuse;
+    float specular;
+    float shininess;
+
+    explicit Attributes(const SurfelInterface* s)
+        : position(s->getPosition()), normal(s->getNormal()), radius(s->getRadius()),
+          diffuseColour(s->getDiffuseColor()), specularColour(s->getSpecularColor()),
+          ambient(s->getAmbientCoefficient()), diffuse(s->getDiffuseCoefficient()),
+          specular(s->getSpecularCoefficient()), shininess(s->getShininess())
+    {
+    }
+    bool operator==(const Attributes& o) const
+    {
+        auto same = [](const Vector3D& a, const Vector3D& b)
+        { return a.x == b.x && a.y == b.y && a.z == b.z; };
+        return same(position, o.position) && same(normal, o.normal) && radius == o.radius &&
+               diffuseColour == o.diffuseColour && specularColour == o.specularColour &&
+               ambient == o.ambient && diffuse == o.diffuse && specular == o.specular &&
+               shininess == o.shininess;
+    }
+};
+
+// The collection in its order, with every surfel's attributes.
+typedef std::vector<std::pair<SurfelInterface*, Attributes>> Snapshot;
+
+Snapshot snapshot(Object* object)
+{
+    Snapshot result;
+    SurfelCollection* collection = object->getSurfelCollection();
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        result.emplace_back(s, Attributes(s));
+    }
+    return result;
+}
+
+QImage solidImage(QRgb colour)
+{
+    QImage image(brushSize, brushSize, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A dome: white in the middle, black at the rim and beyond.
+QImage domeImage()
+{
+    QImage image(brushSize, brushSize, QImage::Format_RGB32);
+    const float centre = 0.5f * (brushSize - 1);
+    for (int y = 0; y < brushSize; ++y)
+    {
+        for (int x = 0; x < brushSize; ++x)
+        {
+            const float r = std::hypot(x - centre, y - centre) / (0.5f * brushSize);
+            const int grey = int(255.0f * std::max(0.0f, 1.0f - r * r));
+            image.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    }
+    return image;
+}
+
+void send(Daub& daub, QEvent::Type type, QPointF position, Qt::MouseButton button,
+          Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, position, position, button, buttons, modifiers);
+    if (type == QEvent::MouseButtonPress)
+    {
+        daub.handleMousePressEvent(&event);
+    }
+    else if (type == QEvent::MouseButtonRelease)
+    {
+        daub.handleMouseReleaseEvent(&event);
+    }
+    else
+    {
+        daub.handleMouseMoveEvent(&event);
+    }
+}
+
+} // namespace
+
+// A plate of one colour, 200 units square, seen in the middle of the picture, and the brush
+// tool selected on it with a 16 × 16 brush: the tool covers 32 units around the cursor, one
+// brush pixel for every 2 units.
+class DaubTest : public RenderedScene
+{
+protected:
+    void SetUp() override
+    {
+        RenderedScene::SetUp();
+        colourBrush.setChannel(SurfelInterface::DIFFUSE_COLOR, 1.0f, &paint);
+        bumpBrush.setChannel(SurfelInterface::POSITION, 1.0f, &dome);
+    }
+    void TearDown() override
+    {
+        daub.deselectTool();
+        EditHistory::destroyInstance();
+        RenderedScene::TearDown();
+    }
+
+    void addPlateEvery(float step)
+    {
+        plate = addPlate("plate", 0.0f, 0.0f, plateZ, 100.0f, step, plateColour);
+    }
+
+    // Renders the scene and selects the tool with the brush; the tool hears the main widget's
+    // repaints as under the tool manager.
+    void select(const Brush& brush)
+    {
+        render();
+        daub.selectTool();
+        daub.handleSelectedBrushChanged(&brush);
+        QObject::connect(main, &RendererInterface::rendererWidgetRepainted, &daub,
+                         &Daub::handleRendererWidgetRepainted);
+    }
+    void check(const char* name)
+    {
+        QRadioButton* button = daub.getBrushConfigurationWidget()->findChild<QRadioButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->setChecked(true);
+    }
+
+    void hover(QPointF p) { send(daub, QEvent::MouseMove, p, Qt::NoButton, {}); }
+    void press(QPointF p)
+    {
+        send(daub, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    }
+    void drag(QPointF p) { send(daub, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
+    void release(QPointF p) { send(daub, QEvent::MouseButtonRelease, p, Qt::LeftButton, {}); }
+    void click(QPointF p)
+    {
+        hover(p);
+        press(p);
+        release(p);
+    }
+
+    // The viewport position of an object point on the plate.
+    QPointF at(float x, float y)
+    {
+        const Vector2D p = pixelOf(Vector3D(x, y, plateZ));
+        return QPointF(p.x, p.y);
+    }
+
+    const QImage paint = solidImage(paintColour);
+    const QImage dome = domeImage();
+    Brush colourBrush{"Paint", QSize(brushSize, brushSize)};
+    Brush bumpBrush{"Bump", QSize(brushSize, brushSize)};
+    Object* plate = nullptr;
+    Daub daub;
+};
+
+TEST_F(DaubTest, AColourStampChangesOnlyTheSurfelsUnderTheBrushAndUndoesBitForBit)
+{
+    addPlateEvery(2.0f);
+    const Snapshot before = snapshot(plate);
+    select(colourBrush);
+    hover(at(0, 0));
+    ASSERT_TRUE(daub.isCursorReady());
+    click(at(0, 0));
+
+    int painted = 0;
+    for (const auto& [surfel, old] : before)
+    {
+        const Vector3D p = old.position;
+        const float reach = std::max(std::fabs(p.x), std::fabs(p.y));
+        const Attributes now(surfel);
+        // Surfels drawn whole under the tool are painted: their splats reach 1.6 units.
+        if (reach <= 11.0f)
+        {
+            EXPECT_EQ(now.diffuseColour, paintColour) << p.x << ", " << p.y;
+        }
+        else if (reach >= 18.0f)
+        {
+            EXPECT_TRUE(now == old) << p.x << ", " << p.y;
+        }
+        // Only the colour is painted.
+        Attributes expected = old;
+        expected.diffuseColour = now.diffuseColour;
+        EXPECT_TRUE(now == expected);
+        painted += now.diffuseColour == paintColour;
+    }
+    EXPECT_GE(painted, 12 * 12);
+    EXPECT_LE(painted, 17 * 17);
+    // The picture shows it without a new frame.
+    const Vector2D seen = pixelOf(Vector3D(0, 0, plateZ));
+    EXPECT_EQ(main->getFrameBuffer()->getColor(int(seen.x), int(seen.y)) & 0xffffff,
+              paintColour & 0xffffff);
+
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), QStringLiteral("Paint Stroke"));
+    const Snapshot after = snapshot(plate);
+    stack->undo();
+    EXPECT_TRUE(snapshot(plate) == before);
+    stack->redo();
+    EXPECT_TRUE(snapshot(plate) == after);
+}
+
+TEST_F(DaubTest, AStrokeFromPressToReleaseIsOneStep)
+{
+    addPlateEvery(2.0f);
+    const Snapshot before = snapshot(plate);
+    select(colourBrush);
+    QSignalSpy modified(Scene::getInstance(), &Scene::objectModified);
+    hover(at(-40, 0));
+    press(at(-40, 0));
+    for (int x = -30; x <= 40; x += 10)
+    {
+        drag(at(float(x), 0));
+    }
+    EXPECT_TRUE(EditHistory::getInstance()->isRecording());
+    release(at(40, 0));
+    // Tiling 0: a stamp at the press and at every move.
+    EXPECT_EQ(modified.count(), 9);
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    ASSERT_EQ(stack->count(), 1);
+    stack->undo();
+    EXPECT_TRUE(snapshot(plate) == before);
+    click(at(0, 50));
+    EXPECT_EQ(stack->count(), 1) << "a new stroke replaces the undone one";
+    EXPECT_EQ(stack->index(), 1);
+}
+
+TEST_F(DaubTest, TilingSetsTheTravelBetweenStamps)
+{
+    addPlateEvery(2.0f);
+    select(colourBrush);
+    // 99: more than 0.99 of the tool's full width, 32 units, from the last patch.
+    daub.getBrushConfigurationWidget()->getTilingSpinBox()->setValue(99);
+    QSignalSpy modified(Scene::getInstance(), &Scene::objectModified);
+    hover(at(-40, 0));
+    press(at(-40, 0));
+    struct Move
+    {
+        float x;
+        int stamps;
+    };
+    // The cursor travels along the tool's u axis (the plate's x).
+    const Move moves[] = {{-30, 1}, {-15, 1}, {-10, 1}, {-6, 2}, {10, 2}, {29, 3}, {40, 3}};
+    for (const Move& move : moves)
+    {
+        drag(at(move.x, 0));
+        EXPECT_EQ(modified.count(), move.stamps) << "at x = " << move.x;
+    }
+    release(at(40, 0));
+    EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 1);
+}
+
+TEST_F(DaubTest, BrushSamplingReplacesASparsePatchByAFullGridAndUndoPutsItBack)
+{
+    // A surfel every 6 units, with splats wide enough to close the surface: the patch has
+    // holes between its samples, where the grid puts new ones.
+    addPlateEvery(6.0f);
+    const Snapshot before = snapshot(plate);
+    const int all = int(before.size());
+    check("samplingBrushRadioButton");
+    select(colourBrush);
+    click(at(0, 0));
+
+    const Snapshot after = snapshot(plate);
+    int grid = 0;
+    int inside = 0;
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (const auto& [surfel, now] : after)
+    {
+        const bool isNew = std::none_of(before.begin(), before.end(),
+                                        [s = surfel](const auto& old) { return old.first == s; });
+        const float reach = std::max(std::fabs(now.position.x), std::fabs(now.position.y));
+        inside += reach < 15.0f;
+        if (isNew)
+        {
+            ++grid;
+            EXPECT_LT(reach, 17.0f);
+            EXPECT_EQ(now.diffuseColour, paintColour);
+            EXPECT_NEAR(now.position.z, objectZ(plateZ), 0.01f);
+            xs.push_back(now.position.x);
+            ys.push_back(now.position.y);
+        }
+    }
+    EXPECT_EQ(grid, brushSize * brushSize);
+    // Samples of the flat plate, one per brush pixel, 2 units apart.
+    for (std::vector<float>* coordinates : {&xs, &ys})
+    {
+        std::sort(coordinates->begin(), coordinates->end());
+        std::vector<float> rows{coordinates->front()};
+        for (float c : *coordinates)
+        {
+            if (c - rows.back() > 0.5f)
+            {
+                EXPECT_NEAR(c - rows.back(), 2.0f, 0.05f);
+                rows.push_back(c);
+            }
+        }
+        EXPECT_EQ(int(rows.size()), brushSize);
+    }
+    // Before, about 5 × 5 samples lay there.
+    EXPECT_GE(inside, 14 * 14);
+    EXPECT_LT(int(after.size()) - all, brushSize * brushSize);
+
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), QStringLiteral("Sculpt Stroke"));
+    stack->undo();
+    EXPECT_TRUE(snapshot(plate) == before);
+    stack->redo();
+    EXPECT_TRUE(snapshot(plate) == after);
+}
+
+TEST_F(DaubTest, BrushSamplingRaisesABumpAlongTheNormals)
+{
+    addPlateEvery(2.0f);
+    check("samplingBrushRadioButton");
+    select(bumpBrush);
+    click(at(0, 0));
+    // depth 16 · 0.5 units at the dome's top; the rim stays on the plate.
+    float top = -1e30f;
+    SurfelCollection* collection = plate->getSurfelCollection();
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        const float lift = s->getPosition().z - objectZ(plateZ);
+        top = std::max(top, lift);
+        if (std::hypot(s->getPosition().x, s->getPosition().y) > 17.0f)
+        {
+            EXPECT_NEAR(lift, 0.0f, 0.01f);
+        }
+    }
+    EXPECT_NEAR(top, 8.0f, 0.5f);
+    // The normals lean outwards on the dome's flanks.
+    SurfelInterface* flank = nullptr;
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        if (std::fabs(s->getPosition().x - 8.0f) < 1.5f && std::fabs(s->getPosition().y) < 1.5f)
+        {
+            flank = s;
+        }
+    }
+    ASSERT_NE(flank, nullptr);
+    EXPECT_GT(flank->getNormal().x, 0.2f);
+    EXPECT_GT(flank->getNormal().z, 0.5f);
+}
+
+TEST_F(DaubTest, BrushSamplingOverTheEdgePaintsNothing)
+{
+    addPlateEvery(2.0f);
+    const Snapshot before = snapshot(plate);
+    check("samplingBrushRadioButton");
+    select(colourBrush);
+    QSignalSpy modified(Scene::getInstance(), &Scene::objectModified);
+    click(at(95, 0));
+    EXPECT_EQ(modified.count(), 0);
+    EXPECT_TRUE(snapshot(plate) == before);
+    EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 0);
+}
+
+TEST_F(DaubTest, CarvingCutsTheSurfaceToTheBrushProfile)
+{
+    addPlateEvery(2.0f);
+    check("samplingBrushRadioButton");
+    check("displCarvingRadioButton");
+    select(bumpBrush);
+    click(at(0, 0));
+    // A flat plate lies at its own farthest point: carving raises it up to the profile.
+    float top = -1e30f;
+    SurfelCollection* collection = plate->getSurfelCollection();
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        top = std::max(top, s->getPosition().z - objectZ(plateZ));
+    }
+    EXPECT_NEAR(top, 8.0f, 0.5f);
+}
+
+TEST_F(DaubTest, AdjustmentDragsAndKeysChangeOnlyTheirPartOfTheTool)
+{
+    addPlateEvery(2.0f);
+    select(colourBrush);
+    const QPointF centre = at(0, 0);
+    hover(centre);
+    OrthoMapper* mapper = daub.getMapper();
+    ASSERT_NE(mapper, nullptr);
+    struct Drag
+    {
+        const char* name;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        float halfWidth, halfHeight, depth, angle;
+    };
+    // 20 pixels down from the press.
+    const Drag drags[] = {
+        {"middle: size", Qt::MiddleButton, Qt::NoModifier, 16 * 1.2f, 16 * 1.2f, 16 * 1.2f, 0},
+        {"shift middle: width", Qt::MiddleButton, Qt::ShiftModifier, 36, 16, 16, 0},
+        {"control middle: height", Qt::MiddleButton, Qt::ControlModifier, 16, 36, 16, 0},
+        {"alt middle: depth", Qt::MiddleButton, Qt::AltModifier, 16, 16, 36, 0},
+        {"right: angle", Qt::RightButton, Qt::NoModifier, 16, 16, 16, 0.2f},
+        {"shift right: moves only", Qt::RightButton, Qt::ShiftModifier, 16, 16, 16, 0},
+    };
+    for (const Drag& d : drags)
+    {
+        SCOPED_TRACE(d.name);
+        daub.handleSelectedBrushChanged(&colourBrush); // back to the brush's shape
+        hover(centre);
+        send(daub, QEvent::MouseButtonPress, centre, d.button, d.button, d.modifiers);
+        send(daub, QEvent::MouseMove, centre + QPointF(0, 20), Qt::NoButton, d.button, d.modifiers);
+        send(daub, QEvent::MouseButtonRelease, centre + QPointF(0, 20), d.button, {}, d.modifiers);
+        EXPECT_FLOAT_EQ(mapper->getHalfWidth(), d.halfWidth);
+        EXPECT_FLOAT_EQ(mapper->getHalfHeight(), d.halfHeight);
+        EXPECT_FLOAT_EQ(mapper->getDepth(), d.depth);
+        EXPECT_FLOAT_EQ(mapper->getAngle(), d.angle);
+    }
+    EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 0) << "adjusting paints nothing";
+
+    daub.handleSelectedBrushChanged(&colourBrush);
+    QKeyEvent invert(QEvent::KeyPress, Qt::Key_I, Qt::NoModifier, "i");
+    daub.handleKeyPressEvent(&invert);
+    EXPECT_FLOAT_EQ(mapper->getDepth(), -16.0f);
+
+    // The fixed direction tilts by 0.01 rad per key.
+    struct Key
+    {
+        int key;
+        float polar, azimuth;
+    };
+    const Key keys[] = {
+        {Qt::Key_8, 0.01f, 0.0f}, {Qt::Key_6, 0.01f, 0.01f}, {Qt::Key_2, 0.0f, 0.01f}};
+    mapper->setFixedToolNormal(Vector3D::polarToCartesian(Vector3D(1, 0.5f, 0)));
+    for (const Key& k : keys)
+    {
+        QKeyEvent event(QEvent::KeyPress, k.key, Qt::NoModifier);
+        daub.handleKeyPressEvent(&event);
+        const Vector3D polar = Vector3D::cartesianToPolar(mapper->getFixedToolNormal());
+        EXPECT_NEAR(polar.x, 1.0f, 1e-5f);
+        EXPECT_NEAR(polar.y, 0.5f + k.polar, 1e-5f);
+        EXPECT_NEAR(polar.z, k.azimuth, 1e-5f);
+    }
+}
+
+// After a bump, the outline over it stays where it was with the reference touching point and
+// rises with the surface otherwise; with the fixed direction it keeps that direction.
+TEST_F(DaubTest, TheTouchingPointAndTheOrientationFollowTheSettings)
+{
+    struct Case
+    {
+        const char* touching;
+        const char* orientation;
+        bool outlineMoves;
+    };
+    const Case cases[] = {{"touchingReferenceRadioButton", "orientationNormalRadioButton", false},
+                          {"touchingSurfaceRadioButton", "orientationNormalRadioButton", true},
+                          {"touchingReferenceRadioButton", "orientationFixedRadioButton", false},
+                          {"touchingSurfaceRadioButton", "orientationFixedRadioButton", true}};
+    addPlateEvery(2.0f);
+    check("samplingBrushRadioButton");
+    select(bumpBrush);
+    for (int i = 0; i < 4; ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.touching) + ", " + c.orientation);
+        check(c.touching);
+        check(c.orientation);
+        // Off the last bump: the bump must not disturb the outline before the stamp.
+        const QPointF position = at(-60.0f + 40.0f * float(i), -50.0f);
+        hover(position);
+        const QPolygon before = daub.getMapper()->getCursorPolygon();
+        click(position);
+        hover(position + QPointF(1, 0));
+        hover(position);
+        const QPolygon after = daub.getMapper()->getCursorPolygon();
+        EXPECT_EQ(after != before, c.outlineMoves)
+            << before.point(5).y() << " " << after.point(5).y();
+    }
+    // Each stamp took the depth at its own place: four strokes.
+    EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 4);
+}
+
+TEST_F(DaubTest, NothingHappensAwayFromTheActiveObjectOrAfterDeselecting)
+{
+    addPlateEvery(2.0f);
+    Object* other = addPlate("other", 0, 0, plateZ + 10, 20, 2, 0xff2050a0u, false);
+    select(colourBrush);
+    QSignalSpy modified(Scene::getInstance(), &Scene::objectModified);
+    for (QPointF position : {at(0, 0), QPointF(1.5, 1.5)})
+    {
+        hover(position);
+        EXPECT_FALSE(daub.isCursorReady());
+        press(position);
+        release(position);
+    }
+    EXPECT_EQ(modified.count(), 0);
+    daub.deselectTool();
+    EXPECT_EQ(daub.getMapper(), nullptr);
+    Scene::getInstance()->setActiveObject(other->getName(), true);
+    click(at(0, 0));
+    EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 0);
+}
