@@ -79,6 +79,15 @@ QString saveFilterList()
     return formatFilters().join(QStringLiteral(";;"));
 }
 
+// A failed read names the reason when the reader knows it, else suspects the file.
+QString failureMessage(const char* failed, const QByteArray& display,
+                       const FileFormatPluginInterface* plugin)
+{
+    const QString report = plugin->getReadReport();
+    return QString::asprintf(failed, display.constData()) + QLatin1Char(' ') +
+           (report.isEmpty() ? QStringLiteral("Corrupt file format?") : report);
+}
+
 } // namespace
 
 FileCommands::FileCommands(QMainWindow* window)
@@ -269,6 +278,11 @@ void FileCommands::readScene(const QString& fileName, const QString& filter, boo
         {
             message = QString::asprintf(adding ? "Added Scene %s" : "Loaded Scene %s",
                                         display.constData());
+            const QString report = plugin->getReadReport();
+            if (!report.isEmpty())
+            {
+                message += QStringLiteral("; ") + report;
+            }
             if (!adding)
             {
                 // The file last opened, also when it came from the command line.
@@ -315,13 +329,11 @@ void FileCommands::readScene(const QString& fileName, const QString& filter, boo
         else if (adding)
         {
             // The reader left the scene as it was; so does the window, keeping the user's work.
-            message = QString::asprintf("Adding of Scene %s failed! Corrupt file format?",
-                                        display.constData());
+            message = failureMessage("Adding of Scene %s failed!", display, plugin);
         }
         else
         {
-            message = QString::asprintf("Loading of Scene %s failed! Corrupt file format?",
-                                        display.constData());
+            message = failureMessage("Loading of Scene %s failed!", display, plugin);
             window->setWindowTitle(QStringLiteral("Tessaly"));
             currentFileName.clear();
             setScenePresent(false);

@@ -24,6 +24,9 @@ public:
     virtual bool holdsSeveralObjects() const { return false; }
     // Whether a file stores the camera; a file without one is framed when it opens an empty scene.
     virtual bool storesCamera() const { return false; }
+    // What the last read has to tell beyond its success: points it dropped, or why it refused
+    // the file. Empty when there is nothing to add to the window's own message.
+    virtual QString getReadReport() const { return QString(); }
 
     virtual ~FileFormatPluginInterface() = default;
 };

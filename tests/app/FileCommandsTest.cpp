@@ -274,3 +274,32 @@ TEST_F(WindowTest, TheFileDialogsListOnlyRealFilters)
     EXPECT_EQ(dialogName, "Save");
     EXPECT_EQ(dialogFilters, formats);
 }
+
+TEST_F(WindowTest, AScanReaderSaysWhatItDroppedAndWhyItRefusedAFile)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_FORMAT_DIR "/libScanCodec.so"),
+                            formats + "/libScanCodec.so"));
+    ASSERT_TRUE(startWindow());
+    QByteArray points;
+    for (int i = 0; i < 64; ++i)
+    {
+        points += QByteArray::number(i % 8) + ' ' + QByteArray::number(i / 8) + " 0 0 0 1\n";
+    }
+    points += "nan 1 0 0 0 1\n";
+    writeBytes(dataPath("grid.xyz"), points);
+    const QString scans = QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl)");
+    answerFileDialog(scans, dataPath("grid.xyz"));
+    window->load();
+    EXPECT_TRUE(message().startsWith(QStringLiteral("Loaded Scene ")));
+    EXPECT_TRUE(message().endsWith(QStringLiteral("; dropped 1 point with invalid coordinates")))
+        << message().toStdString();
+
+    writeBytes(dataPath("short.ply"), "ply\nformat ascii 1.0\nelement vertex 1000\n"
+                                      "property float x\nproperty float y\nproperty float z\n"
+                                      "end_header\n0 0 0\n");
+    answerFileDialog(scans, dataPath("short.ply"));
+    window->load();
+    EXPECT_TRUE(message().contains(QStringLiteral("failed! Cannot read short.ply: ")))
+        << message().toStdString();
+    EXPECT_FALSE(message().contains(QStringLiteral("Corrupt"))) << message().toStdString();
+}

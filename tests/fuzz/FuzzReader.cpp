@@ -26,13 +26,14 @@ Object* prepareScene()
 
 } // namespace
 
-void fuzzReader(FileFormatPluginInterface* codec, const uint8_t* data, size_t size)
+void fuzzReader(FileFormatPluginInterface* codec, const uint8_t* data, size_t size,
+                const char* fileName)
 {
     // A file in memory, where the system has such a place, keeps the disk out of the loop.
     static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
                                  ? QStringLiteral("/dev/shm/tessaly-fuzz-XXXXXX")
                                  : QDir::tempPath() + QStringLiteral("/tessaly-fuzz-XXXXXX"));
-    const QString path = dir.filePath(QStringLiteral("input"));
+    const QString path = dir.filePath(QString::fromLatin1(fileName));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) ||

@@ -1,5 +1,5 @@
-// Writes small valid files of every reader into <directory>/slf, <directory>/tly and
-// <directory>/kvb, the starting corpus of the fuzz targets.
+// Writes small valid files of every reader into <directory>/slf, <directory>/tly,
+// <directory>/scan and <directory>/kvb, the starting corpus of the fuzz targets.
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -9,6 +9,7 @@
 #include "BaseSurfel.h"
 #include "BrushFuzzSeed.h"
 #include "ElSurfel.h"
+#include "ScanCodec.h"
 #include "Surfel1.h"
 #include "SurfelListCodec.h"
 #include "TlyCodec.h"
@@ -40,6 +41,67 @@ void buildScene(int descriptor, int objects, int surfels)
         object->setPosition(static_cast<float>(k), 2, 3, false);
         scene->addObject(object, true, false);
     }
+}
+
+// A scan fuzz input: the byte that chooses the suffix (see ScanReaderFuzz.cpp), then the file.
+bool writeScanSeed(const QString& path, char suffix, const QByteArray& content)
+{
+    QFile file(path);
+    const QByteArray bytes = suffix + content;
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool writeScanSeeds(const QDir& dir)
+{
+    const QString ply = dir.filePath("scan/written.tmp");
+    ScanCodec scan;
+    buildScene(Surfel1::PROPERTY_DESCRIPTOR, 1, 3);
+    if (!scan.writeToFile(ply, false))
+    {
+        return false;
+    }
+    QFile written(ply);
+    if (!written.open(QIODevice::ReadOnly))
+    {
+        return false;
+    }
+    const QByteArray binary = written.readAll();
+    written.remove();
+    const QByteArray points = "1 2 3\n4 5 6\n7 8 10\n2 3 1\n";
+    const struct
+    {
+        const char* name;
+        char suffix;
+        QByteArray content;
+    } seeds[] = {
+        {"binary.ply", 0, binary},
+        {"text.ply", 0,
+         "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+         "property float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n"
+         "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
+         "0 0 0 255 0 0\n1 0 0 0 255 0\n0 1 0 0 0 255\n0 0 1 9 9 9\n3 0 1 2\n"},
+        {"points.pcd", 1,
+         "VERSION 0.7\nFIELDS x y z\nSIZE 4 4 4\nTYPE F F F\nCOUNT 1 1 1\nWIDTH 4\n"
+         "HEIGHT 1\nPOINTS 4\nDATA ascii\n" +
+             points},
+        {"points.xyz", 2, points},
+        {"normals.xyz", 2, "1 2 3 0 0 1\n4 5 6 0 1 0\n7 8 9 1 0 0\n"},
+        {"cube.obj", 3,
+         "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nf 1 2 3 4\nf 1 2 5\nf 2 3 5\n"},
+        {"tetra.off", 4,
+         "OFF\n4 4 6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n"
+         "3 0 3 2\n3 1 2 3\n"},
+        {"tetra.stl", 5,
+         "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
+         "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid t\n"},
+    };
+    bool all = true;
+    for (const auto& seed : seeds)
+    {
+        all &= writeScanSeed(dir.filePath(QStringLiteral("scan/") + seed.name), seed.suffix,
+                             seed.content);
+    }
+    return all;
 }
 
 bool write(FileFormatPluginInterface* codec, const QString& path)
@@ -75,7 +137,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.mkpath("slf") || !dir.mkpath("tly") || !dir.mkpath("kvb"))
+    if (!dir.mkpath("slf") || !dir.mkpath("tly") || !dir.mkpath("scan") || !dir.mkpath("kvb"))
     {
         return 1;
     }
@@ -96,6 +158,7 @@ int main(int argc, char** argv)
     }
     buildScene(BaseSurfel::PROPERTY_DESCRIPTOR, 0, 0);
     written &= write(&tly, dir.filePath("tly/empty.tly"));
+    written &= writeScanSeeds(dir);
     Scene::destroyInstance();
     // One channel, colour and position, and every slot.
     for (int mask : {0x01, 0x03, 0x7F, 0x00})

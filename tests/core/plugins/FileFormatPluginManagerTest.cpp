@@ -240,12 +240,14 @@ TEST_F(FormatDirectory, DestroyingTheManagerDeletesItsObjectBeforeUnloading)
     EXPECT_FALSE(QLibrary(path).isLoaded());
 }
 
-TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneAndSurfelListFormats)
+TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneSurfelListAndScanFormats)
 {
     FileFormatPluginManager* manager = FileFormatPluginManager::getInstance();
     ASSERT_TRUE(manager->initialize(QStringLiteral(TESSALY_FORMAT_DIR)));
+    // The scan format comes first and must leave the program's own files to their formats.
     EXPECT_EQ(FileFormatPluginRegistry::getInstance()->getFilters(),
-              QStringList({"Surfel List File (*.slf)", "Tessaly Scene (*.tly)"}));
+              QStringList({"Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl)",
+                           "Surfel List File (*.slf)", "Tessaly Scene (*.tly)"}));
     QByteArray scene(64, '\0');
     std::memcpy(scene.data(), "Tessaly Scene", 14);
     FileFormatPluginInterface* plugin = manager->probe(scene.constData());

@@ -1,0 +1,34 @@
+#include "ScanOptionsDialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QSpinBox>
+
+#include "ScanOptions.h"
+
+ScanOptionsDialog::ScanOptionsDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ScanOptionsDialog"));
+    setWindowTitle(tr("Scans and Meshes"));
+    meshSurfels = new QSpinBox(this);
+    meshSurfels->setObjectName(QStringLiteral("meshSurfels"));
+    meshSurfels->setRange(ScanOptions::smallestMeshSurfels, ScanOptions::largestMeshSurfels);
+    meshSurfels->setSingleStep(50000);
+    meshSurfels->setGroupSeparatorShown(true);
+    meshSurfels->setValue(ScanOptions::getMeshSurfels());
+    meshSurfels->setToolTip(tr("Meshes are sampled evenly into this many surfels when they are "
+                               "opened; %L1 give a closed picture at 800 x 800 pixels.")
+                                .arg(ScanOptions::defaultMeshSurfels));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ScanOptionsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ScanOptionsDialog::reject);
+    auto* layout = new QFormLayout(this);
+    layout->addRow(tr("Surfels per mesh:"), meshSurfels);
+    layout->addRow(buttons);
+}
+
+void ScanOptionsDialog::accept()
+{
+    ScanOptions::setMeshSurfels(meshSurfels->value());
+    QDialog::accept();
+}

@@ -1,0 +1,592 @@
+#include <gtest/gtest.h>
+
+#include "SceneFileTest.h"
+
+#include <QDir>
+#include <QSpinBox>
+#include <cmath>
+#include <csignal>
+#include <open3d/geometry/PointCloud.h>
+#include <open3d/io/PointCloudIO.h>
+#include <sys/resource.h>
+
+#include "ScanCodec.h"
+#include "ScanFiles.h"
+#include "ScanOptions.h"
+#include "ScanOptionsDialog.h"
+#include "ScanShapes.h"
+#include "StatusBar.h"
+#include "Surfel1.h"
+#include "model/Object.h"
+#include "model/SurfelCollection.h"
+
+namespace
+{
+
+using ScanFiles::Property;
+
+const QVector<Property> positionProperties = {{"x", "float"}, {"y", "float"}, {"z", "float"}};
+const QVector<Property> fullProperties = {{"x", "float"},   {"y", "float"},     {"z", "float"},
+                                          {"nx", "float"},  {"ny", "float"},    {"nz", "float"},
+                                          {"red", "uchar"}, {"green", "uchar"}, {"blue", "uchar"}};
+const QVector<QVector<double>> squareRows = {{1.5, -2.25, 3.125, 0, 0, 1, 10, 20, 30},
+                                             {2.5, -2.25, 3.125, 0, 0, 1, 40, 50, 60},
+                                             {2.5, -1.25, 3.125, 0, 0, 1, 70, 80, 90},
+                                             {1.5, -1.25, 3.125, 0, 0, 1, 100, 110, 120}};
+
+QVector<QVector<double>> positionsOf(const QVector<QVector<double>>& rows)
+{
+    QVector<QVector<double>> positions;
+    for (const QVector<double>& row : rows)
+    {
+        positions.append(row.mid(0, 3));
+    }
+    return positions;
+}
+
+QVector<QVector<double>> withFloatColours(const QVector<QVector<double>>& rows)
+{
+    QVector<QVector<double>> result = rows;
+    for (QVector<double>& row : result)
+    {
+        for (int i = 6; i < 9; ++i)
+        {
+            row[i] /= 255.0;
+        }
+    }
+    return result;
+}
+
+QVector<Property> withFloatColourProperties()
+{
+    QVector<Property> properties = fullProperties;
+    for (int i = 6; i < 9; ++i)
+    {
+        properties[i].type = "float";
+    }
+    return properties;
+}
+
+QByteArray squareXyz(bool normals)
+{
+    QByteArray text = "# x y z nx ny nz\n";
+    for (const QVector<double>& row : squareRows)
+    {
+        for (int i = 0; i < (normals ? 6 : 3); ++i)
+        {
+            text += QByteArray::number(row[i]) + ' ';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+QByteArray squarePcd()
+{
+    QByteArray text = "# .PCD v0.7\nVERSION 0.7\nFIELDS x y z normal_x normal_y normal_z\n"
+                      "SIZE 4 4 4 4 4 4\nTYPE F F F F F F\nCOUNT 1 1 1 1 1 1\nWIDTH 4\n"
+                      "HEIGHT 1\nVIEWPOINT 0 0 0 1 0 0 0\nPOINTS 4\nDATA ascii\n";
+    for (const QVector<double>& row : squareRows)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            text += QByteArray::number(row[i]) + (i < 5 ? " " : "\n");
+        }
+    }
+    return text;
+}
+
+const int meshSurfels = 3000;
+
+// Every mesh and every bare cloud of these tests is a closed surface around a known point.
+struct ReadCase
+{
+    const char* name;
+    const char* fileName;
+    QByteArray content;
+    int surfels;
+    // The first surfel as the file gives it, when it does.
+    bool exact;
+    bool colours;
+    // The centre of the closed surface that bare points and meshes sample.
+    Vector3D centre;
+};
+
+std::vector<ShapePoint> smallSphere()
+{
+    return sampleSphere(400, 2.75f, Vector3D(-40.5f, 12.25f, 300.0f));
+}
+
+QVector<QVector<double>> sphereRows()
+{
+    QVector<QVector<double>> rows;
+    for (const ShapePoint& point : smallSphere())
+    {
+        rows.append({point.position.x, point.position.y, point.position.z});
+    }
+    return rows;
+}
+
+std::vector<ReadCase> readCases()
+{
+    const Vector3D sphereCentre(-40.5f, 12.25f, 300.0f);
+    const QByteArray stl = ScanFiles::binaryStl(ScanFiles::tetrahedron());
+    QByteArray asciiStl = "solid tetra\n";
+    for (const QVector<float>& t : ScanFiles::tetrahedron())
+    {
+        asciiStl += "facet normal 0 0 0\nouter loop\n";
+        for (int v = 0; v < 3; ++v)
+        {
+            asciiStl += "vertex " + QByteArray::number(t[3 * v]) + ' ' +
+                        QByteArray::number(t[3 * v + 1]) + ' ' + QByteArray::number(t[3 * v + 2]) +
+                        '\n';
+        }
+        asciiStl += "endloop\nendfacet\n";
+    }
+    asciiStl += "endsolid tetra\n";
+    return {
+        {"PlyTextWithNormalsAndColours",
+         "square.ply",
+         ScanFiles::ply("ascii", fullProperties, squareRows),
+         4,
+         true,
+         true,
+         {}},
+        {"PlyLittleEndianWithNormalsAndColours",
+         "square.ply",
+         ScanFiles::ply("binary_little_endian", fullProperties, squareRows),
+         4,
+         true,
+         true,
+         {}},
+        {"PlyBigEndianWithFractionColours",
+         "square.ply",
+         ScanFiles::ply("binary_big_endian", withFloatColourProperties(),
+                        withFloatColours(squareRows)),
+         4,
+         true,
+         true,
+         {}},
+        {"PlyTextWithoutNormals", "sphere.ply",
+         ScanFiles::ply("ascii", positionProperties, sphereRows()), 400, false, false,
+         sphereCentre},
+        {"PlyBinaryWithoutNormals", "sphere.ply",
+         ScanFiles::ply("binary_little_endian", {{"x", "double"}, {"y", "double"}, {"z", "double"}},
+                        sphereRows()),
+         400, false, false, sphereCentre},
+        {"PcdWithNormals", "square.pcd", squarePcd(), 4, true, false, {}},
+        {"XyzWithNormals", "square.xyz", squareXyz(true), 4, true, false, {}},
+        {"XyzWithoutNormals", "sphere.xyz", xyzText(smallSphere()), 400, false, false,
+         sphereCentre},
+        {"PlyMesh", "tetrahedron.ply", ScanFiles::tetrahedronPly(), meshSurfels, false, false,
+         Vector3D(3, 4, 5)},
+        {"OffMesh", "cube.off", ScanFiles::cubeOff(), meshSurfels, false, false,
+         Vector3D(10, -20, 5)},
+        {"ObjMesh", "cube.obj", ScanFiles::cubeObj(), meshSurfels, false, false,
+         Vector3D(10, -20, 5)},
+        {"StlBinaryMesh", "tetrahedron.stl", stl, meshSurfels, false, false, Vector3D(3, 4, 5)},
+        {"StlTextMesh", "tetrahedron.stl", asciiStl, meshSurfels, false, false, Vector3D(3, 4, 5)},
+    };
+}
+
+class ScanCodecTest : public SceneFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneFileTest::SetUp();
+        ScanOptions::setMeshSurfels(meshSurfels);
+    }
+    void TearDown() override
+    {
+        ScanOptions::setMeshSurfels(ScanOptions::defaultMeshSurfels);
+        SceneFileTest::TearDown();
+    }
+
+    // The scene a user had: one object of two surfels.
+    Object* addMine()
+    {
+        Object* mine = new Object(QStringLiteral("mine"));
+        mine->getSurfelCollection()->addSurfel(false);
+        mine->getSurfelCollection()->addSurfel(false);
+        scene->addObject(mine, true, false);
+        return mine;
+    }
+
+    SurfelCollection* readBack(const QString& file)
+    {
+        if (!codec.readFromFile(file, false) || scene->getActiveObject() == nullptr)
+        {
+            return nullptr;
+        }
+        return scene->getActiveObject()->getSurfelCollection();
+    }
+
+    ScanCodec codec;
+};
+
+class ScanReadTest : public ScanCodecTest, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(ScanReadTest, ReadsEveryPointAsASurfel)
+{
+    const ReadCase& c = GetParam();
+    writeBytes(path(c.fileName), c.content);
+    addMine();
+    SurfelCollection* surfels = readBack(path(c.fileName));
+    ASSERT_NE(surfels, nullptr) << StatusBar::getInstance()->getMessage().toStdString();
+    EXPECT_EQ(scene->getNofObjects(), 1u);
+    EXPECT_EQ(scene->getSurfelPropertyDescriptor(), Surfel1::PROPERTY_DESCRIPTOR);
+    ASSERT_EQ(surfels->getNofSurfels(), static_cast<unsigned int>(c.surfels));
+
+    int i = 0;
+    for (SurfelInterface* s = surfels->getFirstSurfel(); s != nullptr;
+         s = surfels->getNextSurfel(), ++i)
+    {
+        ASSERT_GT(s->getRadius(), 0.0f);
+        ASSERT_NEAR(s->getNormal().getLength(), 1.0f, 1e-4f);
+        if (c.exact)
+        {
+            const QVector<double>& row = squareRows[i];
+            EXPECT_EQ(s->getPosition(),
+                      Vector3D(static_cast<float>(row[0]), static_cast<float>(row[1]),
+                               static_cast<float>(row[2])));
+            EXPECT_EQ(s->getNormal(), Vector3D(0, 0, 1));
+            // The spacing of the square is 1: a radius of the order of the spacing closes it.
+            EXPECT_GE(s->getRadius(), 0.9f);
+            EXPECT_LE(s->getRadius(), 2.0f);
+            const QRgb expected = c.colours
+                                      ? qRgb(static_cast<int>(row[6]), static_cast<int>(row[7]),
+                                             static_cast<int>(row[8]))
+                                      : qRgb(255, 255, 255);
+            EXPECT_EQ(s->getDiffuseColor(), expected) << i;
+        }
+        else
+        {
+            // Bare points and meshes: every normal points out of the closed surface.
+            const Vector3D out = s->getPosition() - c.centre;
+            ASSERT_GT(Vector3D::dotProduct(out, s->getNormal()), 0.0f)
+                << "surfel " << i << " at " << s->getPosition().x << ", " << s->getPosition().y
+                << ", " << s->getPosition().z;
+        }
+    }
+    EXPECT_EQ(StatusBar::getInstance()->getProgress(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallFiles, ScanReadTest, ::testing::ValuesIn(readCases()),
+                         [](const ::testing::TestParamInfo<ReadCase>& info)
+                         { return std::string(info.param.name); });
+
+TEST_F(ScanCodecTest, PlyRoundTripKeepsEveryAttribute)
+{
+    Object* object = new Object(QStringLiteral("painted"));
+    SurfelCollection* collection = object->getSurfelCollection();
+    collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+    const float values[3][11] = {
+        {1.5f, -2.25e6f, 3.1e-7f, 0.6f, 0.0f, -0.8f, 0.75f, 0.1f, 0.2f, 0.3f, 12.7f},
+        {-7, 8, 9, 0.0f, 1.0f, 0.0f, 1e-3f, 1.0f, 0.0f, 0.5f, -3.9f},
+        {0, 0, 0, -0.48f, 0.64f, 0.6f, 250.0f, 0.5f, 0.75f, 0.25f, 300}};
+    const QRgb diffuse[3] = {0x11223344u, 0xff000000u, 0x80abcdefu};
+    const QRgb specular[3] = {0xff556677u, 0xffffffffu, 0xff010203u};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float* v = values[i];
+        collection->addSurfel(Vector3D(v[0], v[1], v[2]), Vector3D(v[3], v[4], v[5]), Vector3D(),
+                              Vector3D(), v[6], diffuse[i], specular[i], 0, v[7], v[8], v[9], v[10],
+                              {0.25f * static_cast<float>(i), -1.5f}, false);
+    }
+    scene->addObject(object, true, false);
+    const QString file = path("painted.ply");
+    ASSERT_TRUE(codec.writeToFile(file, false));
+
+    Scene::destroyInstance();
+    scene = Scene::getInstance();
+    SurfelCollection* read = readBack(file);
+    ASSERT_NE(read, nullptr) << StatusBar::getInstance()->getMessage().toStdString();
+    ASSERT_EQ(read->getNofSurfels(), 3u);
+    int i = 0;
+    for (SurfelInterface* s = read->getFirstSurfel(); s != nullptr; s = read->getNextSurfel(), ++i)
+    {
+        const float* v = values[i];
+        EXPECT_EQ(s->getPosition(), Vector3D(v[0], v[1], v[2]));
+        EXPECT_EQ(s->getNormal(), Vector3D(v[3], v[4], v[5]));
+        EXPECT_EQ(s->getRadius(), v[6]);
+        EXPECT_EQ(s->getDiffuseColor(), diffuse[i]);
+        EXPECT_EQ(s->getSpecularColor(), specular[i]);
+        EXPECT_EQ(s->getAmbientCoefficient(), v[7]);
+        EXPECT_EQ(s->getDiffuseCoefficient(), v[8]);
+        EXPECT_EQ(s->getSpecularCoefficient(), v[9]);
+        EXPECT_EQ(s->getShininess(), v[10]);
+        EXPECT_EQ(s->getTextureCoordinate().u, 0.25f * static_cast<float>(i));
+        EXPECT_EQ(s->getTextureCoordinate().v, -1.5f);
+    }
+    EXPECT_EQ(scene->getActiveObject()->getName(), QStringLiteral("painted"));
+
+    // Other tools read it as an ordinary cloud with normals and colours.
+    open3d::geometry::PointCloud cloud;
+    ASSERT_TRUE(open3d::io::ReadPointCloud(QFile::encodeName(file).toStdString(), cloud));
+    ASSERT_EQ(cloud.points_.size(), 3u);
+    ASSERT_EQ(cloud.normals_.size(), 3u);
+    ASSERT_EQ(cloud.colors_.size(), 3u);
+    EXPECT_FLOAT_EQ(static_cast<float>(cloud.points_[1].x()), -7.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(cloud.normals_[1].y()), 1.0f);
+    EXPECT_NEAR(cloud.colors_[0].x(), 0x22 / 255.0, 1e-9);
+    EXPECT_TRUE(readBytes(file).contains("property float radius\n"));
+}
+
+TEST_F(ScanCodecTest, AFailedWriteLeavesThePreviousFileIntact)
+{
+    const auto addObject = [this](int surfels)
+    {
+        Object* object = new Object(QStringLiteral("o"));
+        object->getSurfelCollection()->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+        for (int i = 0; i < surfels; ++i)
+        {
+            object->getSurfelCollection()->addSurfel(false);
+        }
+        scene->addObject(object, true, false);
+    };
+    addObject(2);
+    const QString file = path("kept.ply");
+    ASSERT_TRUE(codec.writeToFile(file, false));
+    const QByteArray before = readBytes(file);
+
+    // A file size limit makes the write of a larger object fail half-way.
+    addObject(20000);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = codec.writeToFile(file, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("kept.ply"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.ply"}));
+}
+
+// Closed surfaces sampled without normals, shuffled and off the origin.
+TEST_F(ScanCodecTest, EstimatedNormalsPointOutOfClosedSurfaces)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<ShapePoint> points;
+        float spacing;
+    } shapes[] = {
+        {"sphere", sampleSphere(6000, 37.5f, Vector3D(1234.5f, -678.0f, 90.25f)),
+         std::sqrt(4.0f * 3.14159265f * 37.5f * 37.5f / 6000.0f)},
+        {"torus", sampleTorus(160, 48, 50.0f, 15.0f, Vector3D(-300.0f, 500.0f, 20.0f)),
+         2.0f * 3.14159265f * 65.0f / 160.0f},
+    };
+    for (const auto& shape : shapes)
+    {
+        const QString file = path(QStringLiteral("%1.xyz").arg(shape.name));
+        writeBytes(file, xyzText(shape.points));
+        SurfelCollection* surfels = readBack(file);
+        ASSERT_NE(surfels, nullptr) << shape.name;
+        ASSERT_EQ(surfels->getNofSurfels(), shape.points.size());
+        std::size_t i = 0;
+        int inward = 0;
+        for (SurfelInterface* s = surfels->getFirstSurfel(); s != nullptr;
+             s = surfels->getNextSurfel(), ++i)
+        {
+            const Vector3D out = shape.points[i].position - shape.points[i].inside;
+            ASSERT_EQ(s->getPosition(), shape.points[i].position);
+            inward += Vector3D::dotProduct(out, s->getNormal()) <= 0.0f ? 1 : 0;
+            // Radii follow the spacing, large enough to close the surface.
+            ASSERT_GT(s->getRadius(), 0.7f * shape.spacing) << shape.name;
+            ASSERT_LT(s->getRadius(), 3.0f * shape.spacing) << shape.name;
+        }
+        EXPECT_EQ(inward, 0) << shape.name;
+    }
+}
+
+TEST_F(ScanCodecTest, InvalidCoordinatesAreDroppedAndCounted)
+{
+    QByteArray text = squareXyz(false);
+    text += "nan 1 2\n1 inf 2\n-inf 0 0\n";
+    writeBytes(path("holes.xyz"), text);
+    SurfelCollection* surfels = readBack(path("holes.xyz"));
+    ASSERT_NE(surfels, nullptr);
+    EXPECT_EQ(surfels->getNofSurfels(), 4u);
+    EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("dropped 3 points"))
+        << StatusBar::getInstance()->getMessage().toStdString();
+}
+
+struct BadCase
+{
+    const char* name;
+    const char* fileName;
+    QByteArray content;
+    const char* message;
+};
+
+std::vector<BadCase> badCases()
+{
+    const QByteArray pcdHeader = "VERSION 0.7\nFIELDS x y z\nSIZE 4 4 4\nTYPE F F F\n"
+                                 "COUNT 1 1 1\nWIDTH 5000000\nHEIGHT 1\nPOINTS 5000000\n";
+    QByteArray compressed = pcdHeader + "DATA binary_compressed\n";
+    compressed += QByteArray("\x08\x00\x00\x00\x00\x87\x93\x03", 8) + QByteArray(8, '\0');
+    return {
+        {"PlyAnnouncingMoreVertices", "big.ply",
+         ScanFiles::ply("binary_little_endian", positionProperties, positionsOf(squareRows),
+                        4000000000ll),
+         "counts beyond the file size"},
+        {"PlyTextAnnouncingMoreVertices", "big.ply",
+         ScanFiles::ply("ascii", positionProperties, positionsOf(squareRows), 1000000),
+         "counts beyond the file size"},
+        {"PlyTextWithWords", "words.ply",
+         ScanFiles::ply("ascii", positionProperties, {}, 2) + "1 2 3\n4 five 6\n",
+         "does not parse"},
+        {"PlyWithoutHeader", "plain.ply", "hello world\n", "no PLY header"},
+        {"PcdAnnouncingMorePoints", "big.pcd", pcdHeader + "DATA binary\n" + QByteArray(12, '\0'),
+         "announces more points"},
+        {"PcdCompressedAnnouncingMorePoints", "big.pcd", compressed, "announces more points"},
+        {"OffAnnouncingMoreVertices", "big.off", "OFF\n100000000 1 0\n0 0 0\n3 0 0 0\n",
+         "announces more points"},
+        {"StlAnnouncingMoreTriangles", "big.stl",
+         ScanFiles::binaryStl(ScanFiles::tetrahedron(), 90000000), "does not match"},
+        // The fuzzer found that the library reads a huge count from this PCD header, where a
+        // NUL cuts its WIDTH line short.
+        {"PcdThatMadeTheLibraryAllocate", "cut.pcd",
+         QByteArray::fromHex("56455253494f0100003f330a4649454c445320782079207a0a53495a45203420"
+                             "3420340a545950452046204620460aff43054f554e542031203124310a574944"
+                             "544800000000000000012035312032203320340a662031203220350a66203220"
+                             "3320350a6f726d616c2030203020310a6f75746572206c6f6f700a7665727465"
+                             "78203020302030740a656e64736f6c696420740a48454947485420310a504f49"
+                             "4e7a5320340a44415441412061736369690a2031322033343635200a200a3720"
+                             "382031300a322091919191919191919191919191919191919191919191919191"
+                             "91919191919191919191919191ff43054f554e542031203124310a5749445448"
+                             "20350a48454947485420310a504f494e7a5320340a444154412061736369690a"
+                             "203132203320919191919191919191919191919191919191919191917202f032"
+                             "567f000091919191919191919191919191919191919191919191919191919191"
+                             "91919191919191919191919191919191919191cb919191919191919191919191"
+                             "9191919191919191919191919191919191919191919191919191919191919133"
+                             "20310a"),
+         "not text"},
+        // The fuzzer found that the library's OBJ reader crashes on this file.
+        {"ObjThatCrashedTheLibrary", "broken.obj",
+         QByteArray::fromHex("766e203d3d3d3d3d3d3d3d3d3d3d3d3d753d3d3d00000006006030ff34200376"
+                             "20310affffff0076200a6620317620310affffff00762030203020310a662031"
+                             "2832203320340a662031203220323220332235310a"),
+         "holds no points"},
+        // The fuzzer found that the library's OFF reader crashes on this file.
+        {"OffThatCrashedTheLibrary", "shifted.off",
+         "OFF\n4 4 6\n0 4 6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n1\n3 0 1 3\n3 0 3 2\n3 1  1 \n",
+         "face 1 does not parse"},
+        // The fuzzer found that the library's general importer leaks on this text STL.
+        {"StlThatLeakedInTheLibrary", "leak.stl",
+         QByteArray::fromHex("736f6c696420740a6661636574206e6f726d616c2030203020310a6f757465685d"
+                             "0b004060000072206c6f6f2a080000727465782030203020300a766572746578"
+                             "2032203020300a7665727465782030203120300a656e646c6f6f685d0b004060"
+                             "000065740a656e64736f6c696420740a"),
+         "does not parse"},
+        {"XyzWithWords", "words.xyz", "1 2 3\n4 five 6\n", "line 2"},
+        {"XyzOnlyInvalid", "nan.xyz", "nan 0 0\n0 inf 0\n", "no point has valid coordinates"},
+        {"Empty", "empty.ply", "", "empty"},
+        {"UnknownFormat", "picture.png", QByteArray("\x89PNG\r\n\x1a\n", 8), "not known"},
+    };
+}
+
+class ScanBadFileTest : public ScanCodecTest, public ::testing::WithParamInterface<BadCase>
+{
+};
+
+TEST_P(ScanBadFileTest, FailsWithAMessageAndChangesNothing)
+{
+    const BadCase& c = GetParam();
+    writeBytes(path(c.fileName), c.content);
+    for (bool add : {false, true})
+    {
+        Object* mine = addMine();
+        EXPECT_FALSE(codec.readFromFile(path(c.fileName), add));
+        EXPECT_EQ(scene->getNofObjects(), 1u);
+        EXPECT_EQ(scene->getActiveObject(), mine);
+        EXPECT_EQ(scene->getNofSurfels(), 2u);
+        const QString message = StatusBar::getInstance()->getMessage();
+        EXPECT_TRUE(message.contains(c.fileName)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(c.message))) << message.toStdString();
+        scene->reset(true, false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BadFiles, ScanBadFileTest, ::testing::ValuesIn(badCases()),
+                         [](const ::testing::TestParamInfo<BadCase>& info)
+                         { return std::string(info.param.name); });
+
+// The fuzzer found that the library's PLY mesh reader crashes on this file: a short vertex line
+// shifts the face list. This plug-in reads PLY meshes itself and keeps every corner in range.
+TEST_F(ScanCodecTest, ReadsThePlyMeshThatCrashedTheLibrary)
+{
+    writeBytes(
+        path("shifted.ply"),
+        QByteArray::fromHex("706c790a666f726d617420617363696920312e300a656c656d656e7420766572"
+                            "74657820340a70726f706572747920666c6f617420780a70726f706572747920"
+                            "666c6f617420790a70726f706572747920666c6f6174207a0a70726f70657274"
+                            "79207563686172207265640a70726f706572747920756368617220677265656e"
+                            "0a70726f706572747920756368617220626c75650a656c656d656e7420666163"
+                            "6520310a70726f7065727479206c69737420756368617220696e742076657274"
+                            "65785f696e64696365730a656e645f6865616465720a30203020302032353520"
+                            "3020300a313030203020302032353520300a302031203020302030203235350a"
+                            "30203020312039203920390a332030203120320a"));
+    SurfelCollection* surfels = readBack(path("shifted.ply"));
+    ASSERT_NE(surfels, nullptr) << StatusBar::getInstance()->getMessage().toStdString();
+    // Read word by word, the face has no corners left: the four vertices are the points.
+    EXPECT_EQ(surfels->getNofSurfels(), 4u);
+}
+
+TEST_F(ScanCodecTest, RecognisesTheFormatsByTheirFirstBytes)
+{
+    const struct
+    {
+        QByteArray header;
+        bool readable;
+    } cases[] = {
+        {"ply\nformat ascii 1.0\n", true},
+        {"# .PCD v0.7 - Point Cloud Data\nVERSION 0.7\n", true},
+        {"OFF\n8 6 12\n", true},
+        {"# made by hand\nCOFF\n", true},
+        {"solid cube\nfacet normal 0 0 1\n", true},
+        {"# Blender\nmtllib cube.mtl\no Cube\n", true},
+        {"v 1 2 3\nv 4 5 6\n", true},
+        {"1.5 -2e3 4\n5 6 7\n", true},
+        {"# x y z\n1 2 3 0 0 1\n", true},
+        {"Tessaly Scene", false},
+        {"SLF", false},
+        {"hello world", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        char header[64] = {};
+        std::memcpy(header, c.header.constData(), static_cast<std::size_t>(c.header.size()));
+        EXPECT_EQ(codec.isReadable(header), c.readable) << c.header.constData();
+    }
+}
+
+TEST_F(ScanCodecTest, MeshDensityComesFromTheOptionsDialog)
+{
+    ScanOptions::setMeshSurfels(ScanOptions::defaultMeshSurfels);
+    {
+        ScanOptionsDialog dialog(nullptr);
+        QSpinBox* box = dialog.getMeshSurfelsBox();
+        EXPECT_EQ(box->value(), ScanOptions::defaultMeshSurfels);
+        box->setValue(2500);
+        dialog.reject();
+        EXPECT_EQ(ScanOptions::getMeshSurfels(), ScanOptions::defaultMeshSurfels);
+        box->setValue(2500);
+        dialog.accept();
+        EXPECT_EQ(ScanOptions::getMeshSurfels(), 2500);
+    }
+    writeBytes(path("cube.off"), ScanFiles::cubeOff());
+    SurfelCollection* surfels = readBack(path("cube.off"));
+    ASSERT_NE(surfels, nullptr);
+    EXPECT_EQ(surfels->getNofSurfels(), 2500u);
+}
+
+} // namespace
