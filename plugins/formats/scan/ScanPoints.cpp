@@ -6,9 +6,10 @@
 namespace
 {
 
-// Diffuse white, opaque; the lighting coefficients of a new surfel.
-const float defaults[ScanPoints::FieldCount] = {0, 0,   0,   0,   0,     1,    255,  255,  255, 255,
-                                                0, 255, 255, 255, 0.25f, 0.8f, 0.4f, 0.9f, 0,   0};
+// The opaque grey of a new surfel and lighting coefficients that stay below white under the
+// full light, with a narrow highlight.
+const float defaults[ScanPoints::FieldCount] = {
+    0, 0, 0, 0, 0, 1, 204, 204, 204, 255, 0, 204, 204, 204, 0.25f, 0.7f, 0.3f, 16.0f, 0, 0};
 
 } // namespace
 

@@ -256,10 +256,11 @@ TEST_P(ScanReadTest, ReadsEveryPointAsASurfel)
             // The spacing of the square is 1: a radius of the order of the spacing closes it.
             EXPECT_GE(s->getRadius(), 0.9f);
             EXPECT_LE(s->getRadius(), 2.0f);
+            // Without colours a surfel gets the opaque grey of a new surfel.
             const QRgb expected = c.colours
                                       ? qRgb(static_cast<int>(row[6]), static_cast<int>(row[7]),
                                              static_cast<int>(row[8]))
-                                      : qRgb(255, 255, 255);
+                                      : qRgb(204, 204, 204);
             EXPECT_EQ(s->getDiffuseColor(), expected) << i;
         }
         else
