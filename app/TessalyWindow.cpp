@@ -2,6 +2,7 @@
 
 #include "EditActions.h"
 #include "FileCommands.h"
+#include "SelectionCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -277,6 +278,8 @@ void TessalyWindow::createMenus()
     fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    selectionCommands = new SelectionCommands(this);
+    menuBar()->insertMenu(viewMenu->menuAction(), selectionCommands->getMenu());
     menuBar()->addSeparator();
     helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
 }
@@ -419,6 +422,7 @@ void TessalyWindow::connectSignals()
             &TessalyWindow::handleScenePresentChanged);
     connect(fileCommands, &FileCommands::modifiedChanged, this,
             &TessalyWindow::handleModifiedChanged);
+    selectionCommands->setSelectionTool(CoreTools::getInstance()->getSelectionTool());
 }
 
 QString TessalyWindow::getDisplayName(const QString& fileName)
@@ -456,6 +460,7 @@ void TessalyWindow::handleScenePresentChanged(bool present)
     saveAsAction->setEnabled(present);
     closeAction->setEnabled(present);
     fitToViewAction->setEnabled(present);
+    selectionCommands->setScenePresent(present);
 }
 
 void TessalyWindow::handleModifiedChanged(bool on)

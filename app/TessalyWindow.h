@@ -14,6 +14,7 @@ class EditActions;
 class FileCommands;
 class NoToolConfigurationWidget;
 class ToolInterface;
+class SelectionCommands;
 
 // The main window: brings the whole program up in its constructor and down in its destructor,
 // owns the menus and tool bars, hands the file commands to FileCommands, and moves the camera
@@ -100,6 +101,7 @@ private:
     bool rendererReady = false;
     FileCommands* fileCommands = nullptr;
     EditActions* editActions = nullptr;
+    SelectionCommands* selectionCommands = nullptr;
 
     QStackedWidget* widgetStack = nullptr;
     QToolBar* fileToolBar = nullptr;

@@ -9,6 +9,7 @@
 #include "ColorPickerTool.h"
 #include "CoreTools.h"
 #include "NavigationTool.h"
+#include "SelectionTool.h"
 #include "ToolDirWalk.h"
 #include "ToolRegistry.h"
 #include "ToolsLog.h"
@@ -144,6 +145,7 @@ void ToolManager::addCoreTools()
     ColorPickerTool* colorPicker = new ColorPickerTool();
     colorPicker->setupColorChooserTool(CoreResourceTools::getInstance()->getColorChooserTool());
     colorPickerId = addCoreTool(colorPicker, &CoreTools::setColorPickerTool);
+    selectionId = addCoreTool(new SelectionTool(), &CoreTools::setSelectionTool);
     navigationId = addCoreTool(new NavigationTool());
 }
 

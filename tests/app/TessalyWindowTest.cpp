@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QStackedWidget>
@@ -474,4 +476,29 @@ TEST_F(WindowTest, ThePreviewToggleSwitchesTheShownRenderer)
     EXPECT_EQ(stack->currentWidget(), manager->getPreviewRenderer()->getRendererWidget());
     toggle->trigger();
     EXPECT_EQ(stack->currentWidget(), manager->getMainRenderer()->getRendererWidget());
+}
+
+TEST_F(WindowTest, TheSelectMenuSitsBeforeViewAndWaitsForAScene)
+{
+    ASSERT_TRUE(startWindow());
+    QStringList titles;
+    QMenu* select = nullptr;
+    for (QAction* entry : window->menuBar()->actions())
+    {
+        titles << entry->text();
+        if (entry->text() == "&Select")
+        {
+            select = entry->menu();
+        }
+    }
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(titles.indexOf("&Select") + 1, titles.indexOf("&View"));
+    EXPECT_GT(titles.indexOf("&Select"), titles.indexOf("&Edit"));
+    EXPECT_FALSE(select->menuAction()->isEnabled());
+    writeScene(dataPath("one.tly"), tly, {"A"});
+    window->setCurrentFileFilter(tly);
+    window->load(dataPath("one.tly"));
+    EXPECT_TRUE(select->menuAction()->isEnabled());
+    EXPECT_TRUE(select->actions().at(0)->isEnabled());
+    EXPECT_NE(window->findChild<QAction*>("Toggle Selection Visualization"), nullptr);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Surfel1.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/FrameBufferInterface.h"
@@ -67,6 +68,7 @@ protected:
     {
         RendererManager::destroyInstance();
         parent.reset();
+        EditHistory::destroyInstance();
         Transformer::destroySceneTransformer();
         Scene::destroyInstance();
         Configuration::destroyInstance();
@@ -78,8 +80,17 @@ protected:
                      QRgb colour, bool makeActive = true)
     {
         Object* object = new Object(name);
+        object->getSurfelCollection()->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+        fillPlate(object, cx, cy, z, half, step, colour);
+        Scene::getInstance()->addObject(object, makeActive, false);
+        Transformer::getSceneTransformer()->setObjectTransformationMatrix(identity);
+        return object;
+    }
+
+    static void fillPlate(Object* object, float cx, float cy, float z, float half, float step,
+                          QRgb colour)
+    {
         SurfelCollection* collection = object->getSurfelCollection();
-        collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
         for (float y = cy - half; y <= cy + half + 1e-4f; y += step)
         {
             for (float x = cx - half; x <= cx + half + 1e-4f; x += step)
@@ -89,15 +100,31 @@ protected:
                                       0.25f, 0.0f, {0.0f, 0.0f}, false);
             }
         }
-        Scene::getInstance()->addObject(object, makeActive, false);
-        Transformer::getSceneTransformer()->setObjectTransformationMatrix(identity);
-        return object;
     }
 
     // Where a camera-space point is seen, in viewport pixels.
     static Vector2D pixelOf(Vector3D p)
     {
         return Transformer::getSceneTransformer()->cameraToViewPort(p);
+    }
+
+    // What tools draw over the picture: the pixels where the shown widget differs from the
+    // frame.
+    int overlayPixels() const
+    {
+        const QImage shown =
+            main->getRendererWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage frame =
+            main->getFrameBuffer()->getImage()->convertToFormat(QImage::Format_RGB32);
+        int differing = 0;
+        for (int y = 0; y < frame.height(); ++y)
+        {
+            for (int x = 0; x < frame.width(); ++x)
+            {
+                differing += shown.pixel(x, y) != frame.pixel(x, y);
+            }
+        }
+        return differing;
     }
 
     void render()

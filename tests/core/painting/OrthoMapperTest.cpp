@@ -5,6 +5,7 @@
 
 #include "RenderedScene.h"
 #include "painting/OrthoMapper.h"
+#include "resources/ChannelComponent.h"
 
 namespace
 {
@@ -92,20 +93,20 @@ TEST_F(OrthoMapperTest, CursorIsSolidOnlyOverTheActiveObject)
     EXPECT_TRUE(mapper.drawCursor(Vector2D(50.5f, 50.5f), 0.0f));
     EXPECT_EQ(mapper.getCursorState(), 2);
     EXPECT_TRUE(mapper.isCursorDrawn());
-    const int solid = outlinePixels(main);
+    const int solid = overlayPixels();
     EXPECT_GT(solid, 100);
 
     ASSERT_EQ(main->getFrameBuffer()->getObjectAtPixel(100, 100), other);
     EXPECT_FALSE(mapper.drawCursor(centre(), 0.0f));
     EXPECT_EQ(mapper.getCursorState(), 1);
-    const int dotted = outlinePixels(main);
+    const int dotted = overlayPixels();
     EXPECT_GT(dotted, 0);
     EXPECT_LT(dotted, solid * 3 / 4);
 
     EXPECT_FALSE(mapper.drawCursor(Vector2D(1.5f, 1.5f), 0.0f));
     EXPECT_EQ(mapper.getCursorState(), 0);
     EXPECT_FALSE(mapper.isCursorDrawn());
-    EXPECT_EQ(outlinePixels(main), 0);
+    EXPECT_EQ(overlayPixels(), 0);
 
     EXPECT_FALSE(mapper.drawCursor(Vector2D(-3.0f, 50.0f), 0.0f));
     EXPECT_EQ(mapper.getCursorState(), 0);
@@ -117,7 +118,7 @@ TEST_F(OrthoMapperTest, DrawingTwiceErasesTheOutline)
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     mapper.renderCursor();
     EXPECT_FALSE(mapper.isCursorDrawn());
-    EXPECT_EQ(outlinePixels(main), 0);
+    EXPECT_EQ(overlayPixels(), 0);
 }
 
 TEST_F(OrthoMapperTest, OutlineSpansTheToolOnScreen)
@@ -257,6 +258,39 @@ TEST_F(OrthoMapperTest, ReferenceCopyKeepsTheTouchingPoint)
     mapper.reset();
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     EXPECT_NE(mapper.getCursorPolygon().point(0), before.point(0));
+}
+
+TEST_F(OrthoMapperTest, DistancesToTheToolPlaneMeasureFromTheFarthestOrNearestPoint)
+{
+    // A raised square in the middle of the plate, four units nearer the eye.
+    fillPlate(plate, 0.0f, 0.0f, plateZ + 4.0f, 6.0f, 1.0f, plateColour);
+    render();
+    const struct
+    {
+        const char* name;
+        bool inverted;
+        float centre, rim;
+    } cases[] = {{"above the farthest point", false, 4.0f, 0.0f},
+                 {"below the nearest point", true, 0.0f, -4.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+        if (c.inverted)
+        {
+            mapper.invertDepth();
+        }
+        ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+        bool allCovered = false;
+        ASSERT_TRUE(mapper.reconstructSurfaceFunction(allCovered));
+        ASSERT_TRUE(allCovered);
+        ChannelComponent heights(QSize(16, 16));
+        const Vector3D axis = mapper.setDistancesToToolPlane(&heights);
+        EXPECT_NEAR(heights.getValue(8, 8), c.centre, 0.2f);
+        EXPECT_NEAR(heights.getValue(0, 0), c.rim, 0.2f);
+        EXPECT_NEAR(heights.getValue(15, 3), c.rim, 0.2f);
+        EXPECT_NEAR(axis.z, 1.0f, 1e-3f);
+    }
 }
 
 TEST_F(OrthoMapperTest, VisualizedPatchShowsBothViewers)

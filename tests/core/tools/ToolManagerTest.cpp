@@ -64,7 +64,8 @@ TEST_F(ToolTest, StartsWithNavigationCurrentInABarOnTheLeft)
     EXPECT_EQ(window.toolBarArea(bar), Qt::LeftToolBarArea);
     EXPECT_EQ(bar->palette().color(QPalette::Button), QColor(220, 205, 180));
     // Core tools first, then the plug-ins.
-    EXPECT_EQ(buttonNames(), QStringList({"Color Picker Tool", "Navigation Tool", "Fixture Tool"}));
+    EXPECT_EQ(buttonNames(), QStringList({"Color Picker Tool", "Selection Tool", "Navigation Tool",
+                                          "Fixture Tool"}));
     EXPECT_EQ(currentTool(), navigationTool());
     EXPECT_TRUE(button("Navigation Tool")->isChecked());
     EXPECT_EQ(CoreTools::getInstance()->getColorPickerTool()->getToolButton(),
@@ -92,8 +93,8 @@ TEST_F(ToolTest, PluginLibrariesAreToolsOnlyWithBothEntryPoints)
     // A new directory setting walks it again and rebuilds every tool.
     Configuration::getInstance()->setToolDirectory(toolDirectory());
 
-    EXPECT_EQ(buttonNames(), QStringList({"Color Picker Tool", "Navigation Tool", "Fixture Tool",
-                                          "Fixture Tool"}));
+    EXPECT_EQ(buttonNames(), QStringList({"Color Picker Tool", "Selection Tool", "Navigation Tool",
+                                          "Fixture Tool", "Fixture Tool"}));
     EXPECT_EQ(SplashScreen::getInstance()->getText(), "Tool Fixture Tool registered");
     for (const char* file : {"ToolWithoutName.so", "Garbage.so"})
     {
@@ -118,7 +119,8 @@ TEST_F(ToolTest, AMissingToolDirectoryLeavesTheCoreTools)
     Configuration::getInstance()->setToolDirectory(toolDirectory() + "/missing");
     EXPECT_TRUE(debugMessages.contains("ToolManager: initialize: WARNING: tool plugin directory "
                                        "not found, ignoring plugin tools."));
-    EXPECT_EQ(buttonNames(), QStringList({"Color Picker Tool", "Navigation Tool"}));
+    EXPECT_EQ(buttonNames(),
+              QStringList({"Color Picker Tool", "Selection Tool", "Navigation Tool"}));
     EXPECT_EQ(currentTool()->getToolButton(), button("Navigation Tool"));
 }
 
@@ -155,12 +157,13 @@ TEST_F(ToolTest, ToolKeysSelectOnlyAvailableToolsAndOtherKeysGoToTheCurrentOne)
         bool withObject;
         const char* currentButton;
     };
-    // The colour picker needs an object; there is no selection tool yet; with Control a letter
-    // is a command, not a tool key.
+    // The colour picker and the selection tool need an object; with Control a letter is a
+    // command, not a tool key.
     const Case cases[] = {
         {"C without an object", Qt::Key_C, Qt::NoModifier, false, "Fixture Tool"},
-        {"S", Qt::Key_S, Qt::NoModifier, true, "Fixture Tool"},
+        {"S without an object", Qt::Key_S, Qt::NoModifier, false, "Fixture Tool"},
         {"Control+C", Qt::Key_C, Qt::ControlModifier, true, "Fixture Tool"},
+        {"S", Qt::Key_S, Qt::NoModifier, true, "Selection Tool"},
         {"C", Qt::Key_C, Qt::NoModifier, true, "Color Picker Tool"},
         {"Shift+N", Qt::Key_N, Qt::ShiftModifier, true, "Navigation Tool"},
     };
