@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QRadioButton>
 #include <QToolBar>
 #include <algorithm>
@@ -24,6 +22,7 @@
 #include "resources/BrushChooserTool.h"
 #include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
+#include "tools/ToolButtons.h"
 
 namespace
 {
@@ -73,22 +72,17 @@ Daub::~Daub()
 
 QToolButton* Daub::addButtonToToolBar(QToolBar* toolBar)
 {
-    QIcon icon;
-    icon.addPixmap(QPixmap(QStringLiteral("Resources/DaubIcon.png")), QIcon::Normal);
-    icon.addPixmap(QPixmap(QStringLiteral("Resources/DaubIcon_disabled.png")), QIcon::Disabled);
-    toolButton = new QToolButton(toolBar);
-    toolButton->setIcon(icon);
-    toolButton->setText(QStringLiteral("Brush Tool"));
-    toolButton->setToolTip(QStringLiteral("Paint with a brush"));
-    toolButton->setObjectName(QStringLiteral("Brush Tool"));
-    toolButton->setCheckable(true);
+    toolButton = ToolButtons::addToggleButton(
+        toolBar,
+        ToolButtons::makeIcon(QStringLiteral("Resources/DaubIcon.png"),
+                              QStringLiteral("Resources/DaubIcon_disabled.png")),
+        {QStringLiteral("Brush Tool"), QStringLiteral("Paint with a brush"), QString(),
+         QStringLiteral(
+             "<img source=\"brush\"> Click this button to draw on the 3D-surface:<ul><li>Control + "
+             "middle mouse button: change brush height</li><li>Shift + middle mouse button: change "
+             "brush width</li><li>Alt + middle mouse button: change scale </li><li>Shift + right "
+             "mouse button: change intrusion</li></ul>")});
     toolButton->setEnabled(isAvailable());
-    toolButton->setWhatsThis(QStringLiteral(
-        "<img source=\"brush\"> Click this button to draw on the 3D-surface:<ul><li>Control + "
-        "middle mouse button: change brush height</li><li>Shift + middle mouse button: change "
-        "brush width</li><li>Alt + middle mouse button: change scale </li><li>Shift + right "
-        "mouse button: change intrusion</li></ul>"));
-    toolBar->addWidget(toolButton);
     return toolButton;
 }
 

@@ -6,10 +6,10 @@
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
+#include "tools/ToolButtons.h"
 
 #include <QCheckBox>
 #include <QCursor>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -46,20 +46,16 @@ Lamp::~Lamp()
 
 QToolButton* Lamp::addButtonToToolBar(QToolBar* toolBar)
 {
-    QIcon icon;
-    icon.addPixmap(QPixmap(QStringLiteral("Resources/LampIcon.png")), QIcon::Normal);
-    icon.addPixmap(QPixmap(QStringLiteral("Resources/LampIcon_disabled.png")), QIcon::Disabled);
-    toolButton = new QToolButton(toolBar);
-    toolButton->setIcon(icon);
-    toolButton->setText(QStringLiteral("Light Tool"));
-    toolButton->setToolTip(QStringLiteral("Control the lighting of the scene"));
-    toolButton->setObjectName(QStringLiteral("Light Tool"));
-    toolButton->setCheckable(true);
+    toolButton = ToolButtons::addToggleButton(
+        toolBar,
+        ToolButtons::makeIcon(QStringLiteral("Resources/LampIcon.png"),
+                              QStringLiteral("Resources/LampIcon_disabled.png")),
+        {QStringLiteral("Light Tool"), QStringLiteral("Control the lighting of the scene"),
+         QString(),
+         QStringLiteral(
+             "<img source=\"light\"> Click this button to control the scene lighting using the "
+             "mouse:<ul><li>Press left mouse button to set light direction</ul>")});
     toolButton->setEnabled(true);
-    toolButton->setWhatsThis(QStringLiteral(
-        "<img source=\"light\"> Click this button to control the scene lighting using the "
-        "mouse:<ul><li>Press left mouse button to set light direction</ul>"));
-    toolBar->addWidget(toolButton);
 
     delete configurationWidget.data();
     configurationWidget = new LightConfigurationWidget();

@@ -9,13 +9,12 @@
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
+#include "tools/ToolButtons.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QToolBar>
 
 #include <algorithm>
@@ -64,21 +63,17 @@ Sieve::~Sieve()
 
 QToolButton* Sieve::addButtonToToolBar(QToolBar* toolBar)
 {
-    QIcon icon;
-    icon.addPixmap(QPixmap(QStringLiteral("Resources/SieveIcon.png")), QIcon::Normal);
-    icon.addPixmap(QPixmap(QStringLiteral("Resources/SieveIcon_disabled.png")), QIcon::Disabled);
-    toolButton = new QToolButton(toolBar);
-    toolButton->setIcon(icon);
-    toolButton->setText(QStringLiteral("Filter Tool"));
-    toolButton->setToolTip(QStringLiteral("Paint with a filter"));
-    toolButton->setObjectName(QStringLiteral("Filter Tool"));
-    toolButton->setCheckable(true);
+    toolButton = ToolButtons::addToggleButton(
+        toolBar,
+        ToolButtons::makeIcon(QStringLiteral("Resources/SieveIcon.png"),
+                              QStringLiteral("Resources/SieveIcon_disabled.png")),
+        {QStringLiteral("Filter Tool"), QStringLiteral("Paint with a filter"), QString(),
+         QStringLiteral(
+             "<img source=\"Filter\"> Click this button to filter the 3D-surface:<ul><li>Control + "
+             "middle mouse button: change filter height</li><li>Shift + middle mouse button: "
+             "change "
+             "filter width</li><li>Alt + middle mouse button: change scale </li>")});
     toolButton->setEnabled(isAvailable());
-    toolButton->setWhatsThis(QStringLiteral(
-        "<img source=\"Filter\"> Click this button to filter the 3D-surface:<ul><li>Control + "
-        "middle mouse button: change filter height</li><li>Shift + middle mouse button: change "
-        "filter width</li><li>Alt + middle mouse button: change scale </li>"));
-    toolBar->addWidget(toolButton);
     return toolButton;
 }
 
