@@ -18,6 +18,7 @@
 #include "resources/ChannelComponent.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
+#include "tools/MouseButtonState.h"
 
 namespace
 {
@@ -123,6 +124,29 @@ void OrthoMapper::initAdjustCursorShape()
     savedHalfHeight = halfHeight;
     savedDepth = depth;
     savedAngle = angle;
+}
+
+bool OrthoMapper::adjustCursorShapeForDrag(int buttonState, int delta)
+{
+    using namespace MouseButtonState;
+    const struct
+    {
+        int state;
+        _cursor kind;
+    } drags[] = {{MIDDLE, SIZE},
+                 {MIDDLE | SHIFT, WIDTH},
+                 {MIDDLE | CONTROL, HEIGHT},
+                 {MIDDLE | ALT, DEPTH},
+                 {RIGHT, ANGLE}};
+    for (const auto& drag : drags)
+    {
+        if (drag.state == buttonState)
+        {
+            adjustCursorShape(drag.kind, delta);
+            return true;
+        }
+    }
+    return false;
 }
 
 void OrthoMapper::adjustCursorShape(_cursor kind, int delta)

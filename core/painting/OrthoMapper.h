@@ -54,6 +54,10 @@ public:
     void initAdjustCursorShape();
     // delta in mouse pixels since initAdjustCursorShape().
     void adjustCursorShape(_cursor kind, int delta);
+    // The shape drags of the painting tools, by the button word of MouseButtonState: the
+    // middle button sets the size, with Shift the width, with Control the height, with Alt the
+    // depth; the right button the angle. False, changing nothing, for any other state.
+    bool adjustCursorShapeForDrag(int buttonState, int delta);
     void invertDepth();
 
     // Places the tool at the position and draws its outline; true when the tool may act

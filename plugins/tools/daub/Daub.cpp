@@ -22,17 +22,11 @@
 #include "resources/BrushChooserTool.h"
 #include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
+#include "tools/MouseButtonState.h"
 #include "tools/ToolButtons.h"
 
 namespace
 {
-
-// The button state as one value, buttons and modifier keys together.
-bool stateIs(const QMouseEvent* event, Qt::MouseButtons buttons,
-             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    return event->buttons() == buttons && event->modifiers() == modifiers;
-}
 
 BrushChooserTool* brushChooser()
 {
@@ -290,33 +284,13 @@ void Daub::handleMouseMoveEvent(QMouseEvent* event)
     }
     const QPoint position = event->position().toPoint();
     const int delta = position.y() - pressPosition.y();
-    if (stateIs(event, Qt::MiddleButton))
-    {
-        mapper->adjustCursorShape(OrthoMapper::SIZE, delta);
-    }
-    else if (stateIs(event, Qt::MiddleButton, Qt::ShiftModifier))
-    {
-        mapper->adjustCursorShape(OrthoMapper::WIDTH, delta);
-    }
-    else if (stateIs(event, Qt::MiddleButton, Qt::ControlModifier))
-    {
-        mapper->adjustCursorShape(OrthoMapper::HEIGHT, delta);
-    }
-    else if (stateIs(event, Qt::MiddleButton, Qt::AltModifier))
-    {
-        mapper->adjustCursorShape(OrthoMapper::DEPTH, delta);
-    }
-    else if (stateIs(event, Qt::RightButton))
-    {
-        mapper->adjustCursorShape(OrthoMapper::ANGLE, delta);
-    }
-    else
+    if (!mapper->adjustCursorShapeForDrag(MouseButtonState::of(event), delta))
     {
         cursorPosition =
             Vector2D(static_cast<float>(position.x()), static_cast<float>(position.y()));
     }
     redrawCursor();
-    if (stateIs(event, Qt::LeftButton))
+    if (MouseButtonState::of(event) == MouseButtonState::LEFT)
     {
         stamp();
     }

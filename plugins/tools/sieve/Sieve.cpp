@@ -9,6 +9,7 @@
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
+#include "tools/MouseButtonState.h"
 #include "tools/ToolButtons.h"
 
 #include <QApplication>
@@ -21,13 +22,6 @@
 
 namespace
 {
-
-// The button state as one value, buttons and modifier keys together.
-bool stateIs(const QMouseEvent* event, Qt::MouseButtons buttons,
-             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    return event->buttons() == buttons && event->modifiers() == modifiers;
-}
 
 // The patch as the filter reads it: colours and coverage of every buffer pixel.
 FilteredImage filterPatch(const FrameBufferInterface& buffer, QSize size)
@@ -160,32 +154,13 @@ void Sieve::handleMouseMoveEvent(QMouseEvent* event)
     }
     const QPoint position = event->position().toPoint();
     const int delta = position.y() - pressPosition.y();
-    if (stateIs(event, Qt::MiddleButton))
+    if (!mapper->adjustCursorShapeForDrag(MouseButtonState::of(event), delta))
     {
-        mapper->adjustCursorShape(OrthoMapper::SIZE, delta);
-    }
-    else if (stateIs(event, Qt::MiddleButton, Qt::ShiftModifier))
-    {
-        mapper->adjustCursorShape(OrthoMapper::WIDTH, delta);
-    }
-    else if (stateIs(event, Qt::MiddleButton, Qt::ControlModifier))
-    {
-        mapper->adjustCursorShape(OrthoMapper::HEIGHT, delta);
-    }
-    else if (stateIs(event, Qt::MiddleButton, Qt::AltModifier))
-    {
-        mapper->adjustCursorShape(OrthoMapper::DEPTH, delta);
-    }
-    else if (stateIs(event, Qt::RightButton))
-    {
-        mapper->adjustCursorShape(OrthoMapper::ANGLE, delta);
-    }
-    else
-    {
-        cursorPosition = Vector2D(float(position.x()), float(position.y()));
+        cursorPosition =
+            Vector2D(static_cast<float>(position.x()), static_cast<float>(position.y()));
     }
     cursorReady = mapper->drawCursor(cursorPosition, 0.0f);
-    if (stateIs(event, Qt::LeftButton))
+    if (MouseButtonState::of(event) == MouseButtonState::LEFT)
     {
         filter();
     }
