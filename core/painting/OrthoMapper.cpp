@@ -528,6 +528,7 @@ Vector3D OrthoMapper::setDistancesToToolPlane(ChannelComponent* component)
         return Vector3D();
     }
     const float base = depth > 0.0f ? frameBuffer->getMaxZValue() : frameBuffer->getMinZValue();
+    const float toObject = objectUnitsPerPatchUnit();
     // A component built at another size is filled only where both grids overlap.
     const int width = std::min(component->getWidth(), bufferSize.width());
     const int height = std::min(component->getHeight(), bufferSize.height());
@@ -535,10 +536,40 @@ Vector3D OrthoMapper::setDistancesToToolPlane(ChannelComponent* component)
     {
         for (int x = 0; x < width; ++x)
         {
-            component->setValue(x, y, frameBuffer->getDepth(x, y) + base);
+            component->setValue(x, y, (frameBuffer->getDepth(x, y) + base) * toObject);
         }
     }
-    return patchTransformer->cameraToObjectVector(Vector3D(0.0f, 0.0f, 1.0f));
+    // A unit direction, so that the distances above, in object units, move surfels as far.
+    return patchTransformer->cameraToObjectVector(Vector3D(0.0f, 0.0f, 1.0f)).normalized();
+}
+
+namespace
+{
+
+// The length in the target coordinates of one unit along x, for an affine conversion.
+template <typename Convert> float unitLength(Convert convert)
+{
+    const float length =
+        (convert(Vector3D(1.0f, 0.0f, 0.0f)) - convert(Vector3D(0.0f, 0.0f, 0.0f))).getLength();
+    return std::isfinite(length) && length > 0.0f ? length : 1.0f;
+}
+
+} // namespace
+
+float OrthoMapper::objectUnitsPerPatchUnit() const
+{
+    if (!patchTransformer)
+    {
+        return 1.0f;
+    }
+    return unitLength([this](const Vector3D& p) { return patchTransformer->cameraToObject(p); });
+}
+
+float OrthoMapper::objectUnitsPerCameraUnit() const
+{
+    // The patch view is rigid in scene space: a patch unit is a scene unit.
+    return unitLength([this](const Vector3D& p) { return sceneTransformer->cameraToScene(p); }) *
+           objectUnitsPerPatchUnit();
 }
 
 Vector3D OrthoMapper::getToolNormalInObjectSpace()

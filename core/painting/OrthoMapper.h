@@ -58,6 +58,10 @@ public:
     // middle button sets the size, with Shift the width, with Control the height, with Alt the
     // depth; the right button the angle. False, changing nothing, for any other state.
     bool adjustCursorShapeForDrag(int buttonState, int delta);
+    // How long one unit of the main camera is in the active object's coordinates, and one
+    // unit of the patch view (a scene unit); 1 before the first patch.
+    float objectUnitsPerCameraUnit() const;
+    float objectUnitsPerPatchUnit() const;
     void invertDepth();
 
     // Places the tool at the position and draws its outline; true when the tool may act
@@ -81,7 +85,10 @@ public:
     // is degenerate.
     void computeAllVisibleSurfels(QVector<SurfelInterface*>& surfels, int& count);
 
-    float getZScale() const { return depth * 0.5f / stepSize; }
+    // Half the tool's depth, in the active object's units: the tool's shape is measured in the
+    // main camera's units, the surfels it displaces in their object's, and a scan's object may
+    // be scaled or seen through a scaled camera.
+    float getZScale() const { return depth * 0.5f / stepSize * objectUnitsPerCameraUnit(); }
     // Queries of the last patch at a brush pixel, in the active object's coordinates.
     Vector3D getSurfacePosition(int x, int y);
     Vector3D getFilteredSurfacePosition(int x, int y, float z);

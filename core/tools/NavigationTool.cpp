@@ -91,6 +91,11 @@ void NavigationTool::handleToolSelected(int id)
     if (button)
     {
         button->setIcon(objectMode ? objectIcon : sceneIcon);
+        // Choosing a mode from the button's menu also means using the tool.
+        if (button->isEnabled() && !button->isChecked())
+        {
+            button->click();
+        }
     }
     if (configurationWidget)
     {

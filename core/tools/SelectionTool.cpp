@@ -183,6 +183,11 @@ void SelectionTool::handleToolSelected(int id)
     if (toolButton != nullptr)
     {
         toolButton->setIcon(icons[id]);
+        // Choosing a shape from the button's menu also means using the tool.
+        if (toolButton->isEnabled() && !toolButton->isChecked())
+        {
+            toolButton->click();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "DaubLog.h"
+#include "StatusBar.h"
 #include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
@@ -27,6 +28,8 @@
 
 namespace
 {
+
+const int messageTimeout = 2000;
 
 BrushChooserTool* brushChooser()
 {
@@ -437,6 +440,10 @@ bool Daub::stampBrushSampling(Object* object)
     if (!painter->paint(grid, w * h, {}, mapper->getZScale(), direction, false))
     {
         qCDebug(daubLog, "Daub: stampBrushSampling: stretched stamp rejected");
+        StatusBar::getInstance()->showMessage(
+            tr("The stamp would stretch the surface too far: make the tool smaller or its "
+               "depth lower"),
+            messageTimeout);
         discard(collection, grid);
         return false;
     }
@@ -472,6 +479,15 @@ bool Daub::stampSurfaceSampling()
                             static_cast<int>(coordinates.size())});
     if (n <= 0)
     {
+        return false;
+    }
+    if (painter->getChangedProperties(false) == 0)
+    {
+        // A sculpting brush painted onto the surfels would change nothing.
+        StatusBar::getInstance()->showMessage(
+            tr("The brush only moves the surface: choose \"Brush\" sampling in the tool "
+               "settings to sculpt with it"),
+            messageTimeout);
         return false;
     }
     mainRenderer->subtractFromFrame(&surfels, n, 2, false);

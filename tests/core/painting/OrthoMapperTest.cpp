@@ -313,3 +313,40 @@ TEST_F(OrthoMapperTest, VisualizedPatchShowsBothViewers)
 }
 
 } // namespace
+
+TEST_F(OrthoMapperTest, DepthsAreMeasuredInTheActiveObjectsUnits)
+{
+    // The same plate made four times smaller in its own coordinates and scaled up by its
+    // object: the picture is the same, but one camera unit is a quarter of an object unit.
+    Scene::getInstance()->removeObject(plate, false);
+    Object* scaled = new Object("scaled");
+    scaled->getSurfelCollection()->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+    for (float y = -25.0f; y <= 25.0f + 1e-4f; y += 0.5f)
+    {
+        for (float x = -25.0f; x <= 25.0f + 1e-4f; x += 0.5f)
+        {
+            scaled->getSurfelCollection()->addSurfel(
+                Vector3D(x, y, objectZ(plateZ) / 4.0f), Vector3D(0, 0, 1), Vector3D(), Vector3D(),
+                0.4f, plateColour, 0xff000000u, 0, 0.5f, 0.75f, 0.25f, 0.0f, {0.0f, 0.0f}, false);
+        }
+    }
+    scaled->setScale(4.0f, 4.0f, 4.0f, false);
+    Scene::getInstance()->addObject(scaled, true, false);
+    float matrix[16];
+    scaled->getTransformationMatrix(matrix);
+    Transformer::getSceneTransformer()->setObjectTransformationMatrix(matrix);
+    render();
+
+    OrthoMapper mapper(QSize(32, 16), OrthoMapper::PYRAMID);
+    ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+    bool allCovered = false;
+    ASSERT_TRUE(mapper.reconstructSurfaceFunction(allCovered));
+    EXPECT_NEAR(mapper.objectUnitsPerCameraUnit(), 0.25f, 1e-4f);
+    EXPECT_NEAR(mapper.getZScale(), 2.0f, 1e-4f);
+    // Carving distances and their direction are in object units too: a flat plate lies at
+    // distance 0 from its own farthest point, along a unit direction.
+    ChannelComponent distances(QSize(32, 16));
+    const Vector3D direction = mapper.setDistancesToToolPlane(&distances);
+    EXPECT_NEAR(direction.getLength(), 1.0f, 1e-5f);
+    EXPECT_NEAR(distances.getValue(16, 8), 0.0f, 1e-3f);
+}

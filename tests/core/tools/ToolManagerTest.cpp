@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
@@ -238,4 +239,26 @@ TEST_F(ToolTest, ANonInteractiveMainRendererFallsBackToNavigation)
     emit mainRenderer()->rendererWidgetRepainted();
     EXPECT_EQ(calls(fixture).mid(calls(fixture).lastIndexOf("selectTool")),
               QStringList({"selectTool", "repainted"}));
+}
+
+TEST_F(ToolTest, ChoosingFromAToolButtonsMenuAlsoSelectsTheTool)
+{
+    startTools({});
+    addObject("o", {0});
+    ToolManager::getInstance()->checkToolAvailability();
+    struct Case
+    {
+        const char* button;
+        int item;
+    };
+    // The lasso of the selection tool, then the object mode of the navigation tool.
+    const Case cases[] = {{"Selection Tool", 1}, {"Navigation Tool", 1}};
+    for (const Case& c : cases)
+    {
+        QToolButton* b = button(c.button);
+        ASSERT_NE(b->menu(), nullptr) << c.button;
+        b->menu()->actions().at(c.item)->trigger();
+        EXPECT_EQ(currentTool()->getToolButton(), b) << c.button;
+        EXPECT_TRUE(b->isChecked()) << c.button;
+    }
 }
