@@ -70,6 +70,21 @@ public:
     bool drawCursor(Vector2D position, float spacing);
     // Draws the outline with XOR, so a second call erases it.
     void renderCursor();
+    // Takes the outline off the picture, or puts it on, whichever state it is in.
+    void eraseCursor()
+    {
+        if (cursorDrawn)
+        {
+            renderCursor();
+        }
+    }
+    void showCursor()
+    {
+        if (!cursorDrawn)
+        {
+            renderCursor();
+        }
+    }
     // A new frame came with an empty overlay: the outline is no longer on the picture.
     void handleOverlayCleared() { cursorDrawn = false; }
 

@@ -172,9 +172,9 @@ void SelectionTool::handleToolSelected(int id)
     {
         return;
     }
-    if (shape == BRUSH && mapper && mapper->isCursorDrawn())
+    if (shape == BRUSH && mapper)
     {
-        mapper->renderCursor();
+        mapper->eraseCursor();
     }
     endSelectionStep();
     shape = static_cast<Shape>(id);
@@ -207,9 +207,9 @@ void SelectionTool::deselectTool()
     endSelectionStep();
     polygonInProgress = false;
     dragging = false;
-    if (mapper && mapper->isCursorDrawn())
+    if (mapper)
     {
-        mapper->renderCursor();
+        mapper->eraseCursor();
     }
     mapper.reset();
     brushReady = false;
@@ -756,10 +756,7 @@ void SelectionTool::applyBrush(bool add)
     beginSelectionStep();
     int count = 0;
     mapper->computeAllVisibleSurfels(brushSurfels, count);
-    if (mapper->isCursorDrawn())
-    {
-        mapper->renderCursor();
-    }
+    mapper->eraseCursor();
     renderer->subtractFromFrame(&brushSurfels, count, FrameBufferInterface::COLOR, false);
     const int flag = getActiveSelectionFlag();
     Selection& selection = selections[flagToIndex(flag)];
@@ -781,10 +778,7 @@ void SelectionTool::applyBrush(bool add)
     selection.cacheValid = false;
     renderer->addToFrame(&brushSurfels, count, FrameBufferInterface::COLOR, true);
     // A repaint of the widget has drawn the cursor again already.
-    if (!mapper->isCursorDrawn())
-    {
-        mapper->renderCursor();
-    }
+    mapper->showCursor();
     emit selectionChanged(static_cast<SurfelInterface::Flag>(flag));
 }
 

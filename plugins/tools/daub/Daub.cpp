@@ -142,9 +142,9 @@ void Daub::deselectTool()
         }
     }
     // The outline would otherwise stay on the picture until the next frame.
-    if (mapper && mapper->isCursorDrawn())
+    if (mapper)
     {
-        mapper->renderCursor();
+        mapper->eraseCursor();
     }
     mapper.reset();
     painter.reset();
@@ -189,9 +189,9 @@ void Daub::handleSelectedBrushChanged(const Brush* newBrush)
     else if (selected)
     {
         closeStroke();
-        if (mapper && mapper->isCursorDrawn())
+        if (mapper)
         {
-            mapper->renderCursor();
+            mapper->eraseCursor();
         }
         mapper.reset();
         painter.reset();

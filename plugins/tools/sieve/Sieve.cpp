@@ -119,9 +119,9 @@ void Sieve::deselectTool()
         }
     }
     // The outline would otherwise stay on the picture until the next frame.
-    if (mapper && mapper->isCursorDrawn())
+    if (mapper)
     {
-        mapper->renderCursor();
+        mapper->eraseCursor();
     }
     mapper.reset();
     disconnect(sceneMovedConnection);
@@ -190,7 +190,7 @@ void Sieve::handleRendererWidgetRepainted()
     {
         // A new frame comes with a clean overlay: the outline the mapper believes drawn is
         // gone, and drawing it "again" would only erase it.
-        mapper->reset();
+        mapper->handleOverlayCleared();
         cursorReady = mapper->drawCursor(cursorPosition, 0.0f);
     }
 }
@@ -245,10 +245,7 @@ bool Sieve::filter()
 
     const FilteredImage filtered = filterPatch(*auxFrameBuffer, size);
 
-    if (mapper->isCursorDrawn())
-    {
-        mapper->renderCursor();
-    }
+    mapper->eraseCursor();
     mainRenderer->subtractFromFrame(&surfels, count, 2, false);
     // Only the surfels whose colour changes go into the stroke's undo step.
     QVector<SurfelInterface*> changed;
@@ -276,10 +273,7 @@ bool Sieve::filter()
     }
     mainRenderer->addToFrame(&surfels, count, 2, true);
     // The new frame may already have brought the outline back through the repaint handler.
-    if (!mapper->isCursorDrawn())
-    {
-        mapper->renderCursor();
-    }
+    mapper->showCursor();
     scene->emitObjectModifiedSignal(false);
     qCDebug(sieveLog, "Sieve: filter: %d surfels in a %d x %d patch, %d changed", count,
             size.width(), size.height(), int(changed.size()));
