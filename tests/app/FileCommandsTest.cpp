@@ -6,10 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
+#include "FileSizeLimit.h"
 #include "WindowFixture.h"
 #include "model/Scene.h"
 #include "plugins/FileFormatPluginInterface.h"
@@ -21,30 +20,6 @@ namespace
 const QString tly = QStringLiteral("Tessaly Scene (*.tly)");
 const QString slf = QStringLiteral("Surfel List File (*.slf)");
 const QString all = QStringLiteral("All supported files (*.*)");
-
-// A full disk, as far as this process is concerned: files cannot grow beyond the limit, and a
-// write that would is refused instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous;
-    void (*previousHandler)(int);
-};
 
 QString formatOf(const QString& file)
 {

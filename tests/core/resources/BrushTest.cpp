@@ -2,10 +2,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "BrushTestImages.h"
+#include "FileSizeLimit.h"
 #include "model/SurfelInterface.h"
 #include "resources/Brush.h"
 
@@ -346,15 +344,11 @@ TEST_F(BrushFiles, ASaveThatFailsHalfWayLeavesTheOldFilesByteIdentical)
     changed->setChannel(S::SPECULAR_COLOR, 1.0f, &large);
     ASSERT_GT(readAll(path("Soft_DotDiff.Color.bmp")).size(), 0);
 
-    rlimit original{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = original;
-    limit.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const int result = changed->save(directory());
-    setrlimit(RLIMIT_FSIZE, &original);
-    std::signal(SIGXFSZ, previousHandler);
+    int result = 0;
+    {
+        const FileSizeLimit full(64 * 1024);
+        result = changed->save(directory());
+    }
 
     EXPECT_EQ(result, -1);
     EXPECT_EQ(QDir(directory()).entryList(QDir::Files, QDir::Name), names)

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
 #include "SceneFileTest.h"
 
 #include <QDir>
 #include <QSpinBox>
 #include <cmath>
-#include <csignal>
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/io/PointCloudIO.h>
-#include <sys/resource.h>
 
 #include "ScanCodec.h"
 #include "ScanFiles.h"
@@ -355,14 +354,11 @@ TEST_F(ScanCodecTest, AFailedWriteLeavesThePreviousFileIntact)
 
     // A file size limit makes the write of a larger object fail half-way.
     addObject(20000);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = codec.writeToFile(file, false);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    bool written = false;
+    {
+        const FileSizeLimit full(64 * 1024);
+        written = codec.writeToFile(file, false);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(readBytes(file), before);

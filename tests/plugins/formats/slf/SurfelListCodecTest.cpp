@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
 #include "SceneFileTest.h"
 
 #include <QDir>
@@ -7,9 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 #include "BaseSurfel.h"
 #include "NormalQuantizer.h"
@@ -386,14 +385,11 @@ TEST_F(SurfelListFile, AFailedWriteLeavesThePreviousFileIntact)
 
     // A file size limit makes the write of a larger object fail half-way.
     scene->addObject(makeObject("large", Surfel1::PROPERTY_DESCRIPTOR, 20000), true, false);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = codec.writeToFile(file, false);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    bool written = false;
+    {
+        const FileSizeLimit full(64 * 1024);
+        written = codec.writeToFile(file, false);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(readBytes(file), before);
