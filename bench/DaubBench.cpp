@@ -13,6 +13,7 @@
 #include <random>
 
 #include "Daub.h"
+#include "ToolMouseEvents.h"
 #include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
@@ -27,6 +28,7 @@ namespace
 
 const int surfelCount = 1000000;
 const int viewSize = 800;
+const QPointF viewCentre(viewSize / 2, viewSize / 2);
 // Off the origin and at an odd scale, as scans come.
 const Vector3D centre(3127.3f, -1811.9f, 742.6f);
 const float radius = 251.7f;
@@ -106,24 +108,6 @@ Studio& studio()
     return *made;
 }
 
-void send(Daub& daub, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    const QPointF position(viewSize / 2, viewSize / 2);
-    QMouseEvent event(type, position, position, button, buttons, Qt::NoModifier);
-    if (type == QEvent::MouseButtonPress)
-    {
-        daub.handleMousePressEvent(&event);
-    }
-    else if (type == QEvent::MouseButtonRelease)
-    {
-        daub.handleMouseReleaseEvent(&event);
-    }
-    else
-    {
-        daub.handleMouseMoveEvent(&event);
-    }
-}
-
 // Range 0: brush size; range 1: 0 surface sampling (a colour brush), 1 brush sampling (a bump).
 void BM_Stamp(benchmark::State& state)
 {
@@ -154,9 +138,9 @@ void BM_Stamp(benchmark::State& state)
                      &Daub::handleRendererWidgetRepainted);
     for (auto _ : state)
     {
-        send(daub, QEvent::MouseMove, Qt::NoButton, {});
-        send(daub, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-        send(daub, QEvent::MouseButtonRelease, Qt::LeftButton, {});
+        sendMouseEvent(daub, QEvent::MouseMove, viewCentre, Qt::NoButton, {});
+        sendMouseEvent(daub, QEvent::MouseButtonPress, viewCentre, Qt::LeftButton, Qt::LeftButton);
+        sendMouseEvent(daub, QEvent::MouseButtonRelease, viewCentre, Qt::LeftButton, {});
     }
     daub.deselectTool();
     state.counters["surfels"] = static_cast<double>(s.scan->getSurfelCollection()->getNofSurfels());

@@ -16,6 +16,7 @@
 
 #include "Sieve.h"
 #include "Surfel1.h"
+#include "ToolMouseEvents.h"
 #include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
@@ -76,24 +77,6 @@ void addNoisySheet(int side)
     Scene::getInstance()->addObject(object, true, false);
 }
 
-void send(Sieve& sieve, QEvent::Type type, QPointF position, Qt::MouseButton button,
-          Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, position, position, button, buttons, Qt::NoModifier);
-    if (type == QEvent::MouseButtonPress)
-    {
-        sieve.handleMousePressEvent(&event);
-    }
-    else if (type == QEvent::MouseButtonRelease)
-    {
-        sieve.handleMouseReleaseEvent(&event);
-    }
-    else
-    {
-        sieve.handleMouseMoveEvent(&event);
-    }
-}
-
 void FilterStep(benchmark::State& state)
 {
     QWidget parent;
@@ -115,15 +98,15 @@ void FilterStep(benchmark::State& state)
         sieve.getFilterConfigurationWidget()->getResolutionYSpinBox()->setValue(size);
         sieve.selectTool();
         const QPointF centre(400.5, 400.5);
-        send(sieve, QEvent::MouseMove, centre, Qt::NoButton, {});
+        sendMouseEvent(sieve, QEvent::MouseMove, centre, Qt::NoButton, {});
         if (!sieve.isCursorReady())
         {
             state.SkipWithError("the tool is not on the surface");
         }
         for (auto _ : state)
         {
-            send(sieve, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
-            send(sieve, QEvent::MouseButtonRelease, centre, Qt::LeftButton, {});
+            sendMouseEvent(sieve, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+            sendMouseEvent(sieve, QEvent::MouseButtonRelease, centre, Qt::LeftButton, {});
         }
         sieve.deselectTool();
     }

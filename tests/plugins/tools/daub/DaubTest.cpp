@@ -12,6 +12,7 @@
 
 #include "Daub.h"
 #include "RenderedScene.h"
+#include "ToolMouseEvents.h"
 #include "model/EditHistory.h"
 #include "painting/OrthoMapper.h"
 #include "resources/Brush.h"
@@ -92,24 +93,6 @@ QImage domeImage()
     return image;
 }
 
-void send(Daub& daub, QEvent::Type type, QPointF position, Qt::MouseButton button,
-          Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QMouseEvent event(type, position, position, button, buttons, modifiers);
-    if (type == QEvent::MouseButtonPress)
-    {
-        daub.handleMousePressEvent(&event);
-    }
-    else if (type == QEvent::MouseButtonRelease)
-    {
-        daub.handleMouseReleaseEvent(&event);
-    }
-    else
-    {
-        daub.handleMouseMoveEvent(&event);
-    }
-}
-
 } // namespace
 
 // A plate of one colour, 200 units square, seen in the middle of the picture, and the brush
@@ -153,13 +136,19 @@ protected:
         button->setChecked(true);
     }
 
-    void hover(QPointF p) { send(daub, QEvent::MouseMove, p, Qt::NoButton, {}); }
+    void hover(QPointF p) { sendMouseEvent(daub, QEvent::MouseMove, p, Qt::NoButton, {}); }
     void press(QPointF p)
     {
-        send(daub, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        sendMouseEvent(daub, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     }
-    void drag(QPointF p) { send(daub, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
-    void release(QPointF p) { send(daub, QEvent::MouseButtonRelease, p, Qt::LeftButton, {}); }
+    void drag(QPointF p)
+    {
+        sendMouseEvent(daub, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+    }
+    void release(QPointF p)
+    {
+        sendMouseEvent(daub, QEvent::MouseButtonRelease, p, Qt::LeftButton, {});
+    }
     void click(QPointF p)
     {
         hover(p);
@@ -432,9 +421,11 @@ TEST_F(DaubTest, AdjustmentDragsAndKeysChangeOnlyTheirPartOfTheTool)
         SCOPED_TRACE(d.name);
         daub.handleSelectedBrushChanged(&colourBrush); // back to the brush's shape
         hover(centre);
-        send(daub, QEvent::MouseButtonPress, centre, d.button, d.button, d.modifiers);
-        send(daub, QEvent::MouseMove, centre + QPointF(0, 20), Qt::NoButton, d.button, d.modifiers);
-        send(daub, QEvent::MouseButtonRelease, centre + QPointF(0, 20), d.button, {}, d.modifiers);
+        sendMouseEvent(daub, QEvent::MouseButtonPress, centre, d.button, d.button, d.modifiers);
+        sendMouseEvent(daub, QEvent::MouseMove, centre + QPointF(0, 20), Qt::NoButton, d.button,
+                       d.modifiers);
+        sendMouseEvent(daub, QEvent::MouseButtonRelease, centre + QPointF(0, 20), d.button, {},
+                       d.modifiers);
         EXPECT_FLOAT_EQ(mapper->getHalfWidth(), d.halfWidth);
         EXPECT_FLOAT_EQ(mapper->getHalfHeight(), d.halfHeight);
         EXPECT_FLOAT_EQ(mapper->getDepth(), d.depth);

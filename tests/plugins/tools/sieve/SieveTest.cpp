@@ -8,6 +8,7 @@
 
 #include "RenderedScene.h"
 #include "Sieve.h"
+#include "ToolMouseEvents.h"
 #include "model/EditHistory.h"
 
 namespace
@@ -15,25 +16,6 @@ namespace
 
 const QRgb plateColour = 0xff50a0c0u;
 const QRgb outlierColour = 0xffff2010u;
-
-// Sends the tool what the default mouse handler would.
-void send(Sieve& sieve, QEvent::Type type, QPointF position, Qt::MouseButton button,
-          Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, position, position, button, buttons, Qt::NoModifier);
-    if (type == QEvent::MouseButtonPress)
-    {
-        sieve.handleMousePressEvent(&event);
-    }
-    else if (type == QEvent::MouseButtonRelease)
-    {
-        sieve.handleMouseReleaseEvent(&event);
-    }
-    else
-    {
-        sieve.handleMouseMoveEvent(&event);
-    }
-}
 
 } // namespace
 
@@ -94,18 +76,21 @@ protected:
         return count;
     }
 
-    void hover(QPointF position) { send(sieve, QEvent::MouseMove, position, Qt::NoButton, {}); }
+    void hover(QPointF position)
+    {
+        sendMouseEvent(sieve, QEvent::MouseMove, position, Qt::NoButton, {});
+    }
     void press(QPointF position)
     {
-        send(sieve, QEvent::MouseButtonPress, position, Qt::LeftButton, Qt::LeftButton);
+        sendMouseEvent(sieve, QEvent::MouseButtonPress, position, Qt::LeftButton, Qt::LeftButton);
     }
     void drag(QPointF position)
     {
-        send(sieve, QEvent::MouseMove, position, Qt::NoButton, Qt::LeftButton);
+        sendMouseEvent(sieve, QEvent::MouseMove, position, Qt::NoButton, Qt::LeftButton);
     }
     void release(QPointF position)
     {
-        send(sieve, QEvent::MouseButtonRelease, position, Qt::LeftButton, {});
+        sendMouseEvent(sieve, QEvent::MouseButtonRelease, position, Qt::LeftButton, {});
     }
 
     const QPointF centre{viewSize / 2 + 0.5, viewSize / 2 + 0.5};
