@@ -2,7 +2,6 @@
 // brushes in sub-directories, as at start-up and after a change of the brush directory.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -109,12 +108,3 @@ void BM_ChooserRefill(benchmark::State& state)
 BENCHMARK(BM_ChooserRefill)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

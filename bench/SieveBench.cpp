@@ -4,7 +4,6 @@
 // at an odd scale.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QWidget>
@@ -119,13 +118,3 @@ void FilterStep(benchmark::State& state)
 } // namespace
 
 BENCHMARK(FilterStep)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,7 +2,6 @@
 // the real Splatter renderer and format plug-ins of the runnable tree.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
@@ -107,13 +106,3 @@ BENCHMARK_CAPTURE(OpenMillionSurfels, tly, "Tessaly Scene (*.tly)", "tly")
 BENCHMARK_CAPTURE(OpenMillionSurfels, slf, "Surfel List File (*.slf)", "slf")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
