@@ -205,6 +205,7 @@ BENCHMARK_CAPTURE(Drag, scan1M_preview, loadScan, true)
     ->MinTime(2.0)
     ->UseRealTime();
 
+// Its own main: the window the benchmarks share must go before the QApplication does.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
