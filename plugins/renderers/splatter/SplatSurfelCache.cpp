@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SplatThreadPool.h"
+#include "services/WorkerPool.h"
 #include "model/SurfelCollection.h"
 
 namespace
@@ -12,7 +12,7 @@ const int surfelsPerTask = 16384;
 
 } // namespace
 
-void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, SplatThreadPool* pool)
+void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, WorkerPool* pool)
 {
     if (cache->revision == collection->getRevision())
     {

@@ -5,7 +5,7 @@
 
 #include "SplatRasterizer.h"
 
-class SplatThreadPool;
+class WorkerPool;
 class SurfelCollection;
 
 // The attributes that the set-up reads of a collection's surfels, in plain arrays, so that a
@@ -20,4 +20,4 @@ struct SplatSurfelCache
 };
 
 // Brings the cache up to the collection's surfels; the attributes are read in parallel.
-void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, SplatThreadPool* pool);
+void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, WorkerPool* pool);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "SplatSurfelCache.h"
-#include "SplatThreadPool.h"
+#include "services/WorkerPool.h"
 #include "SurfelGPFrameBuffer.h"
 
 namespace
@@ -132,7 +132,7 @@ void splatTilesBegin(SplatTileFrame* frame, SplatEngine* engine, int threads)
 }
 
 void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurfelCache* cache,
-                     Object* object, SplatThreadPool* pool)
+                     Object* object, WorkerPool* pool)
 {
     SplatContext context;
     splatLoadContext(engine, &context);
@@ -183,7 +183,7 @@ void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurf
               });
 }
 
-void splatTilesDraw(SplatTileFrame* frame, SplatEngine* engine, SplatThreadPool* pool)
+void splatTilesDraw(SplatTileFrame* frame, SplatEngine* engine, WorkerPool* pool)
 {
     SplatBuffer& buffer = engine->buffer;
     if (buffer.width <= 0 || buffer.height <= 0)

@@ -5,7 +5,7 @@
 
 #include "SplatRasterizer.h"
 
-class SplatThreadPool;
+class WorkerPool;
 struct SplatSurfelCache;
 
 // The tiled frame: every surfel is set up once, in parallel over ranges of surfels; the splats
@@ -59,6 +59,6 @@ void splatTilesBegin(SplatTileFrame* frame, SplatEngine* engine, int threads);
 // Sets up every surfel of the cache with the engine's current object transformation, modes and
 // the frame buffer's attributes, as one pass drawing the given object.
 void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurfelCache* cache,
-                     Object* object, SplatThreadPool* pool);
+                     Object* object, WorkerPool* pool);
 // Records the splat information, clears every pixel, draws every tile, and resolves the picture.
-void splatTilesDraw(SplatTileFrame* frame, SplatEngine* engine, SplatThreadPool* pool);
+void splatTilesDraw(SplatTileFrame* frame, SplatEngine* engine, WorkerPool* pool);

@@ -6,7 +6,7 @@
 
 #include "SplatEngine.h"
 #include "SplatSurfelCache.h"
-#include "SplatThreadPool.h"
+#include "services/WorkerPool.h"
 #include "SplatterConfiguration.h"
 #include "SplatterWidget.h"
 #include "SurfelGPFrameBuffer.h"
@@ -109,7 +109,7 @@ private:
     bool selectionVisualizationEnabled = true;
     int renderWidth = -1;
     int renderHeight = -1;
-    SplatThreadPool threadPool;
+    WorkerPool threadPool;
     bool tilingEnabled = true;
     std::unique_ptr<SplatTileFrame> tileFrame;
     // The surfels of every collection drawn, by collection; dropped with the collection's object.

@@ -1,18 +1,41 @@
-#include "SplatThreadPool.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
 
-SplatThreadPool::SplatThreadPool(int threads)
+namespace
+{
+
+WorkerPool* instance = nullptr;
+
+} // namespace
+
+WorkerPool* WorkerPool::getInstance()
+{
+    if (instance == nullptr)
+    {
+        instance =
+            new WorkerPool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    }
+    return instance;
+}
+
+void WorkerPool::destroyInstance()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+WorkerPool::WorkerPool(int threads)
 {
     setThreadCount(threads);
 }
 
-SplatThreadPool::~SplatThreadPool()
+WorkerPool::~WorkerPool()
 {
     stopWorkers();
 }
 
-void SplatThreadPool::stopWorkers()
+void WorkerPool::stopWorkers()
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -27,7 +50,7 @@ void SplatThreadPool::stopWorkers()
     stopping = false;
 }
 
-void SplatThreadPool::setThreadCount(int threads)
+void WorkerPool::setThreadCount(int threads)
 {
     threads = std::max(threads, 1);
     if (threads == getThreadCount())
@@ -37,11 +60,11 @@ void SplatThreadPool::setThreadCount(int threads)
     stopWorkers();
     for (int i = 1; i < threads; ++i)
     {
-        workers.emplace_back(&SplatThreadPool::work, this, i);
+        workers.emplace_back(&WorkerPool::work, this, i);
     }
 }
 
-void SplatThreadPool::drain(const std::function<void(int, int)>& job, int jobs, int thread)
+void WorkerPool::drain(const std::function<void(int, int)>& job, int jobs, int thread)
 {
     for (int i = next.fetch_add(1); i < jobs; i = next.fetch_add(1))
     {
@@ -49,7 +72,7 @@ void SplatThreadPool::drain(const std::function<void(int, int)>& job, int jobs, 
     }
 }
 
-void SplatThreadPool::run(int jobs, const std::function<void(int, int)>& job)
+void WorkerPool::run(int jobs, const std::function<void(int, int)>& job)
 {
     if (workers.empty() || jobs <= 1)
     {
@@ -74,7 +97,7 @@ void SplatThreadPool::run(int jobs, const std::function<void(int, int)>& job)
     task = nullptr;
 }
 
-void SplatThreadPool::work(int thread)
+void WorkerPool::work(int thread)
 {
     unsigned long long seen = 0;
     std::unique_lock<std::mutex> lock(mutex);

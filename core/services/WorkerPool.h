@@ -7,16 +7,22 @@
 #include <thread>
 #include <vector>
 
-// The renderer's worker threads. run() hands out task numbers to the workers and the calling
-// thread; which thread runs which task depends on timing, so tasks write disjoint data and the
-// results never depend on the number of threads.
-class SplatThreadPool
+#include "tessalycore_export.h"
+
+// Worker threads for work that is split into numbered tasks. run() hands out task numbers to the
+// workers and the calling thread; which thread runs which task depends on timing, so tasks write
+// disjoint data and the results never depend on the number of threads.
+class TESSALYCORE_EXPORT WorkerPool
 {
 public:
-    explicit SplatThreadPool(int threads = 1);
-    ~SplatThreadPool();
-    SplatThreadPool(const SplatThreadPool&) = delete;
-    SplatThreadPool& operator=(const SplatThreadPool&) = delete;
+    // The program's pool, with a thread per core; made on first use.
+    static WorkerPool* getInstance();
+    static void destroyInstance();
+
+    explicit WorkerPool(int threads = 1);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
 
     // At least one: the calling thread itself.
     void setThreadCount(int threads);
