@@ -54,6 +54,7 @@ void BaseSurfel::copy(const SurfelInterface* source)
     diffuseColor = source->getDiffuseColor();
     specularColor = source->getSpecularColor();
     flags = source->getFlags();
+    noteValueChanged();
 }
 
 SurfelInterface* BaseSurfel::copy() const

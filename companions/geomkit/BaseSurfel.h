@@ -19,8 +19,16 @@ public:
     SurfelInterface* copy() const override;
     void setTangentAxisU(const Vector3D) override {}
     void setTangentAxisV(const Vector3D) override {}
-    void setRadius(const float value) override { radius = value; }
-    void setSpecularColor(const QRgb color) override { specularColor = color; }
+    void setRadius(const float value) override
+    {
+        radius = value;
+        noteValueChanged();
+    }
+    void setSpecularColor(const QRgb color) override
+    {
+        specularColor = color;
+        noteValueChanged();
+    }
 
     static void* operator new(std::size_t size);
     static void operator delete(void* pointer, std::size_t size);

@@ -48,6 +48,7 @@ void ElSurfel::copy(const SurfelInterface* source)
     tangentAxisV = source->getTangentAxisV();
     diffuseColor = source->getDiffuseColor();
     flags = source->getFlags();
+    noteValueChanged();
 }
 
 SurfelInterface* ElSurfel::copy() const

@@ -18,8 +18,16 @@ public:
     QRgb getSpecularColor() const override { return defaultColor; }
     void copy(const SurfelInterface* source) override;
     SurfelInterface* copy() const override;
-    void setTangentAxisU(const Vector3D axis) override { tangentAxisU = axis; }
-    void setTangentAxisV(const Vector3D axis) override { tangentAxisV = axis; }
+    void setTangentAxisU(const Vector3D axis) override
+    {
+        tangentAxisU = axis;
+        noteValueChanged();
+    }
+    void setTangentAxisV(const Vector3D axis) override
+    {
+        tangentAxisV = axis;
+        noteValueChanged();
+    }
     void setRadius(const float) override {}
     void setSpecularColor(const QRgb) override {}
 

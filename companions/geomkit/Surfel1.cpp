@@ -48,6 +48,7 @@ void Surfel1::copy(const SurfelInterface* source)
     specularCoefficient = source->getSpecularCoefficient();
     shininess = source->getShininess();
     textureCoordinate = source->getTextureCoordinate();
+    noteValueChanged();
 }
 
 SurfelInterface* Surfel1::copy() const

@@ -19,13 +19,30 @@ public:
     MyGeomkit::textureCoordinate getTextureCoordinate() const override { return textureCoordinate; }
     void copy(const SurfelInterface* source) override;
     SurfelInterface* copy() const override;
-    void setAmbientCoefficient(const float value) override { ambientCoefficient = value; }
-    void setDiffuseCoefficient(const float value) override { diffuseCoefficient = value; }
-    void setSpecularCoefficient(const float value) override { specularCoefficient = value; }
-    void setShininess(const float value) override { shininess = value; }
+    void setAmbientCoefficient(const float value) override
+    {
+        ambientCoefficient = value;
+        noteValueChanged();
+    }
+    void setDiffuseCoefficient(const float value) override
+    {
+        diffuseCoefficient = value;
+        noteValueChanged();
+    }
+    void setSpecularCoefficient(const float value) override
+    {
+        specularCoefficient = value;
+        noteValueChanged();
+    }
+    void setShininess(const float value) override
+    {
+        shininess = value;
+        noteValueChanged();
+    }
     void setTextureCoordinate(const MyGeomkit::textureCoordinate value) override
     {
         textureCoordinate = value;
+        noteValueChanged();
     }
 
     static void* operator new(std::size_t size);

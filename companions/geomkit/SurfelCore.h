@@ -31,11 +31,31 @@ public:
     // The virtual destructor hands the block back to the pool of the surfel's own class.
     void destroy() override { delete this; }
 
-    void setPosition(const Vector3D value) override { position = value; }
-    void setNormal(const Vector3D value) override { normal = value; }
-    void setDiffuseColor(const QRgb color) override { diffuseColor = color; }
-    void setFlagOn(int flag, bool on) override { flags = on ? (flags | flag) : (flags & ~flag); }
-    void setFlags(int value) override { flags = value; }
+    void setPosition(const Vector3D value) override
+    {
+        position = value;
+        noteValueChanged();
+    }
+    void setNormal(const Vector3D value) override
+    {
+        normal = value;
+        noteValueChanged();
+    }
+    void setDiffuseColor(const QRgb color) override
+    {
+        diffuseColor = color;
+        noteValueChanged();
+    }
+    void setFlagOn(int flag, bool on) override
+    {
+        flags = on ? (flags | flag) : (flags & ~flag);
+        noteValueChanged();
+    }
+    void setFlags(int value) override
+    {
+        flags = value;
+        noteValueChanged();
+    }
     void setAmbientCoefficient(const float) override {}
     void setDiffuseCoefficient(const float) override {}
     void setSpecularCoefficient(const float) override {}

@@ -397,14 +397,12 @@ void Scene::announceSurfelChange(bool emitSignal)
 void Scene::setSurfelPosition(SurfelInterface* surfel, Vector3D position, bool emitSignal)
 {
     surfel->setPosition(position);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelNormal(SurfelInterface* surfel, Vector3D normal, bool emitSignal)
 {
     surfel->setNormal(normal);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
@@ -413,56 +411,48 @@ void Scene::setSurfelTangentAxes(SurfelInterface* surfel, Vector3D tangentAxisU,
 {
     surfel->setTangentAxisU(tangentAxisU);
     surfel->setTangentAxisV(tangentAxisV);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelRadius(SurfelInterface* surfel, float radius, bool emitSignal)
 {
     surfel->setRadius(radius);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelDiffuseColor(SurfelInterface* surfel, unsigned int color, bool emitSignal)
 {
     surfel->setDiffuseColor(color);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelSpecularColor(SurfelInterface* surfel, unsigned int color, bool emitSignal)
 {
     surfel->setSpecularColor(color);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelFlagOn(SurfelInterface* surfel, int flag, bool on, bool emitSignal)
 {
     surfel->setFlagOn(flag, on);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelFlags(SurfelInterface* surfel, int flags, bool emitSignal)
 {
     surfel->setFlags(flags);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelAmbientCoefficient(SurfelInterface* surfel, float coefficient, bool emitSignal)
 {
     surfel->setAmbientCoefficient(coefficient);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelDiffuseCoefficient(SurfelInterface* surfel, float coefficient, bool emitSignal)
 {
     surfel->setDiffuseCoefficient(coefficient);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
@@ -470,14 +460,12 @@ void Scene::setSurfelSpecularCoefficient(SurfelInterface* surfel, float coeffici
                                          bool emitSignal)
 {
     surfel->setSpecularCoefficient(coefficient);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelShininess(SurfelInterface* surfel, float shininess, bool emitSignal)
 {
     surfel->setShininess(shininess);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 
@@ -485,7 +473,6 @@ void Scene::setSurfelTextureCoordinate(SurfelInterface* surfel,
                                        MyGeomkit::textureCoordinate coordinate, bool emitSignal)
 {
     surfel->setTextureCoordinate(coordinate);
-    SurfelCollection::noteSurfelChanged(surfel);
     announceSurfelChange(emitSignal);
 }
 

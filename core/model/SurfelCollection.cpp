@@ -43,11 +43,21 @@ void SurfelCollection::noteChanged()
     revision = ++lastRevision;
 }
 
+quint64 SurfelCollection::getRevision() const
+{
+    if (getValueChanges() != revisionValueChanges)
+    {
+        revisionValueChanges = getValueChanges();
+        revision = ++lastRevision;
+    }
+    return revision;
+}
+
 void SurfelCollection::noteSurfelChanged(SurfelInterface* surfel)
 {
     if (surfel->collection != nullptr)
     {
-        surfel->collection->noteChanged();
+        static_cast<SurfelCollection*>(surfel->collection)->noteChanged();
     }
 }
 

@@ -12,7 +12,7 @@
 // The surfels of one object, all of one class, in an intrusive doubly linked list with a single
 // cursor shared by all users. The collection is the only place where surfels are created and
 // freed.
-class TESSALYCORE_EXPORT SurfelCollection : public QObject
+class TESSALYCORE_EXPORT SurfelCollection : public QObject, public SurfelValueChanges
 {
     Q_OBJECT
 
@@ -57,7 +57,8 @@ public:
     // The collection a surfel is chained in, or null.
     static const SurfelCollection* getCollectionOf(const SurfelInterface* surfel)
     {
-        return surfel != nullptr ? surfel->collection : nullptr;
+        return surfel != nullptr ? static_cast<const SurfelCollection*>(surfel->collection)
+                                 : nullptr;
     }
     static SurfelInterface* getPreviousSurfel(const SurfelInterface* surfel)
     {
@@ -76,12 +77,14 @@ public:
     bool contains(const SurfelInterface* surfel);
     unsigned int getNofSurfels() const { return count; }
     SurfelInterface::PropertyDescriptor getPropertyDescriptor() const { return descriptor; }
-    // Changes whenever a surfel is added, removed or converted, or changed through the scene's
-    // setters, announced or not; no two collections ever share a value. Renderers keep copies
-    // of the surfels' attributes and refill them when it changes.
-    quint64 getRevision() const { return revision; }
+    // Changes whenever a surfel is added, removed or converted, or a value of one of its surfels
+    // is set, by the scene's setters or the surfel's own, announced or not; no two collections
+    // ever share a value. Renderers keep copies of the surfels' attributes and refill them when
+    // it changes.
+    quint64 getRevision() const;
     void noteChanged();
-    // Notes a change of the collection that holds the surfel, if any.
+    // Notes a change of the collection that holds the surfel, if any: for values written behind
+    // the surfel's setters.
     static void noteSurfelChanged(SurfelInterface* surfel);
     // Converts every surfel to the cheapest class that covers the requested properties.
     void setPropertyDescriptor(int requested);
@@ -105,5 +108,7 @@ private:
     SurfelInterface* last = nullptr;
     SurfelInterface* current = nullptr;
     unsigned int count = 0;
-    quint64 revision;
+    // Taken anew when the surfels' value changes moved on since it was last taken.
+    mutable quint64 revision;
+    mutable quint64 revisionValueChanges = 0;
 };

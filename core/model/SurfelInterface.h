@@ -9,6 +9,20 @@
 #include "tessalycore_export.h"
 
 class SurfelCollection;
+class SurfelInterface;
+
+// What a surfel reaches of the collection that holds it: a count of changes to its surfels'
+// values. The setters of every surfel class bump it, so that copies of the values (a
+// renderer's) notice a change however it was made.
+class SurfelValueChanges
+{
+public:
+    quint64 getValueChanges() const { return valueChanges; }
+
+private:
+    friend class SurfelInterface;
+    quint64 valueChanges = 0;
+};
 
 // The abstract surfel. Every part of the program handles surfels through this class only; the
 // concrete classes live in Geomkit. A surfel belongs to at most one collection, which chains
@@ -97,6 +111,14 @@ public:
 
 protected:
     SurfelInterface() = default;
+    // Every setter calls this after it changed a value.
+    void noteValueChanged()
+    {
+        if (collection != nullptr)
+        {
+            ++collection->valueChanges;
+        }
+    }
     SurfelInterface(const SurfelInterface&) = delete;
     SurfelInterface& operator=(const SurfelInterface&) = delete;
     // Surfels are freed through destroy(), never deleted through this type.
@@ -108,5 +130,5 @@ private:
     friend class SurfelCollection;
     SurfelInterface* previousSurfel = nullptr;
     SurfelInterface* nextSurfel = nullptr;
-    SurfelCollection* collection = nullptr;
+    SurfelValueChanges* collection = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "SplatTiles.h"
 #include "model/Object.h"
 #include "model/Scene.h"
+#include "model/SurfelCollection.h"
 #include "services/Configuration.h"
 #include "services/LogCategories.h"
 
@@ -248,7 +249,7 @@ void Splatter::repaintWidget()
 void Splatter::renderFrame(int attributes, bool allObjects)
 {
     if (attributes != ordinaryFrame && attributes == frameBuffer->getAttributes() &&
-        frameBuffer->isValid())
+        frameBuffer->isValid() && !surfelsChangedSinceFrame())
     {
         return;
     }
@@ -274,6 +275,26 @@ void Splatter::renderFrame(int attributes, bool allObjects)
     }
 }
 
+bool Splatter::surfelsChangedSinceFrame()
+{
+    // A surfel changed by its own setters announces nothing, but moves its collection's
+    // revision on.
+    Scene* scene = Scene::getInstance();
+    std::size_t drawn = 0;
+    for (Object* object = scene->getFirstObject(); object != nullptr;
+         object = scene->getNextObject())
+    {
+        const SurfelCollection* collection = object->getSurfelCollection();
+        if (drawn >= frameRevisions.size() || frameRevisions[drawn].first != collection ||
+            frameRevisions[drawn].second != collection->getRevision())
+        {
+            return true;
+        }
+        ++drawn;
+    }
+    return drawn != frameRevisions.size();
+}
+
 void Splatter::drawObjects(int attributes, bool allObjects)
 {
     // A frame drawn from scratch starts with empty visible-surfel lists and splat information,
@@ -292,9 +313,12 @@ void Splatter::drawObjects(int attributes, bool allObjects)
     Scene* scene = Scene::getInstance();
     Object* activeObject = scene->getActiveObject();
     SplatRect rect = {renderWidth - 1, renderHeight - 1, 0, 0};
+    frameRevisions.clear();
     for (Object* object = scene->getFirstObject(); object != nullptr;
          object = scene->getNextObject())
     {
+        frameRevisions.emplace_back(object->getSurfelCollection(),
+                                    object->getSurfelCollection()->getRevision());
         SplatSurfelCache* cache = cacheOf(object->getSurfelCollection());
         const bool active = object == activeObject;
         if (!allObjects && !active)
@@ -372,12 +396,6 @@ void Splatter::subtractFromFrame(const QVector<SurfelInterface*>* surfels, int c
 void Splatter::handleObjectModified()
 {
     invalidateFrame();
-    // Announced changes refill the renderer's copies of the surfels even when they bypassed the
-    // scene's setters.
-    for (auto& entry : surfelCaches)
-    {
-        entry.second.revision = 0;
-    }
 }
 
 void Splatter::handleActiveObjectChanged()

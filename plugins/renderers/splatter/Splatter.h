@@ -3,14 +3,16 @@
 #include <QPointer>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "SplatEngine.h"
 #include "SplatSurfelCache.h"
-#include "services/WorkerPool.h"
 #include "SplatterConfiguration.h"
 #include "SplatterWidget.h"
 #include "SurfelGPFrameBuffer.h"
 #include "plugins/RendererInterface.h"
+#include "services/WorkerPool.h"
 
 class Object;
 class SurfelCollection;
@@ -93,6 +95,8 @@ private:
     void invalidateFrame();
     void drawObjects(int attributes, bool allObjects);
     SplatSurfelCache* cacheOf(SurfelCollection* collection);
+    // Whether a collection drawn into the frame changed since, or the objects did.
+    bool surfelsChangedSinceFrame();
 
     SplatterConfiguration configuration;
     std::unique_ptr<SurfelGPFrameBuffer> frameBuffer;
@@ -115,4 +119,6 @@ private:
     // The surfels of every collection drawn, by collection; dropped with the collection's object.
     std::unordered_map<const SurfelCollection*, SplatSurfelCache> surfelCaches;
     unsigned long long frameCount = 0;
+    // The collections of the last frame drawn from scratch, in scene order, with their revisions.
+    std::vector<std::pair<const SurfelCollection*, quint64>> frameRevisions;
 };
