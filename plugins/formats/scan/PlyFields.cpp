@@ -29,7 +29,8 @@ const Entry entries[] = {
     {"texture_v", ScanPoints::TextureV, PlyHeader::Float32},
 };
 
-// Names other tools write for the same values.
+// Names other tools write for the same values: PCL's normals, the colours of the Stanford range
+// scans, Blender's texture coordinates. Other single letters ("a", "b") are not guessed at.
 const struct
 {
     const char* name;
@@ -41,12 +42,8 @@ const struct
     {"diffuse_red", ScanPoints::Red},
     {"diffuse_green", ScanPoints::Green},
     {"diffuse_blue", ScanPoints::Blue},
-    {"r", ScanPoints::Red},
-    {"g", ScanPoints::Green},
-    {"b", ScanPoints::Blue},
-    {"a", ScanPoints::Alpha},
-    {"u", ScanPoints::TextureU},
-    {"v", ScanPoints::TextureV},
+    {"s", ScanPoints::TextureU},
+    {"t", ScanPoints::TextureV},
 };
 
 } // namespace
