@@ -263,7 +263,7 @@ TEST_F(WindowTest, AScanReaderSaysWhatItDroppedAndWhyItRefusedAFile)
     points += "nan 1 0 0 0 1\n";
     writeBytes(dataPath("grid.xyz"), points);
     const QString scans = QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl "
-                                         "*.gltf *.glb *.fbx *.dae *.3ds *.3mf *.dxf)");
+                                         "*.gltf *.glb *.fbx *.dae *.3ds *.dxf)");
     answerFileDialog(scans, dataPath("grid.xyz"));
     window->load();
     EXPECT_TRUE(message().startsWith(QStringLiteral("Loaded Scene ")));
@@ -291,7 +291,7 @@ TEST_F(WindowTest, SaveAsStartsWithTheFormatOfTheScenesFile)
     }
     ASSERT_TRUE(startWindow());
     const QString scans = QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl "
-                                         "*.gltf *.glb *.fbx *.dae *.3ds *.3mf *.dxf)");
+                                         "*.gltf *.glb *.fbx *.dae *.3ds *.dxf)");
     const QString xyz = QStringLiteral("XYZ Points (*.xyz)");
     writeScene(dataPath("in.tly"), tly, {"A"});
     writeScene(dataPath("in.slf"), slf, {"A"});

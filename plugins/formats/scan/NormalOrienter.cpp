@@ -52,22 +52,24 @@ struct Adjacency
     }
 };
 
-// The normals side by side, so that the tree's many comparisons stay in the cache.
-struct Normals
+// Positions and normals side by side, so that the tree's many comparisons stay in the cache.
+struct Compact
 {
     std::vector<float> values;
 
-    explicit Normals(const ScanPoints& points) : values(3 * points.size())
+    explicit Compact(const ScanPoints& points) : values(6 * points.size())
     {
         for (std::size_t i = 0; i < points.size(); ++i)
         {
             for (int c = 0; c < 3; ++c)
             {
-                values[3 * i + c] = points.point(i)[ScanPoints::NormalX + c];
+                values[6 * i + c] = points.point(i)[ScanPoints::X + c];
+                values[6 * i + 3 + c] = points.point(i)[ScanPoints::NormalX + c];
             }
         }
     }
-    float* operator[](std::size_t i) { return values.data() + 3 * i; }
+    const float* position(std::size_t i) const { return values.data() + 6 * i; }
+    float* normal(std::size_t i) { return values.data() + 6 * i + 3; }
 };
 
 float dot(const float* a, const float* b)
@@ -81,6 +83,22 @@ void flip(float* normal)
     {
         normal[c] = -normal[c];
     }
+}
+
+// How far the sides of two neighbours may disagree: normals that are not parallel, and a step
+// between them that leaves their tangent planes, as across a thin part to its other side,
+// where parallel normals would wrongly agree.
+float edgeWeight(const float* position, const float* normal, const float* otherPosition,
+                 const float* otherNormal)
+{
+    float step[3] = {otherPosition[0] - position[0], otherPosition[1] - position[1],
+                     otherPosition[2] - position[2]};
+    const float length = std::sqrt(dot(step, step));
+    const float across =
+        length > 0.0f ? 0.5f * (std::fabs(dot(normal, step)) + std::fabs(dot(otherNormal, step))) /
+                            length
+                      : 0.0f;
+    return 1.0f - std::fabs(dot(normal, otherNormal)) + across;
 }
 
 struct Edge
@@ -109,7 +127,7 @@ void NormalOrienter::orient(ScanPoints& points, const NeighbourGraph& graph,
     std::vector<char> seen(n, 0);
     std::vector<char> inTree(n, 0);
     std::vector<float> best(n, std::numeric_limits<float>::infinity());
-    Normals normals(points);
+    Compact compact(points);
     std::vector<int> part;
     std::size_t oriented = 0;
     for (std::size_t start = 0; start < n; ++start)
@@ -160,8 +178,9 @@ void NormalOrienter::orient(ScanPoints& points, const NeighbourGraph& graph,
                 continue;
             }
             inTree[i] = 1;
-            float* normal = normals[i];
-            if (edge.from != edge.to && dot(normal, normals[static_cast<std::size_t>(edge.from)]) < 0)
+            float* normal = compact.normal(i);
+            if (edge.from != edge.to &&
+                dot(normal, compact.normal(static_cast<std::size_t>(edge.from))) < 0)
             {
                 flip(normal);
             }
@@ -172,7 +191,8 @@ void NormalOrienter::orient(ScanPoints& points, const NeighbourGraph& graph,
                 {
                     continue;
                 }
-                const float weight = 1.0f - std::fabs(dot(normal, normals[other]));
+                const float weight = edgeWeight(compact.position(i), normal,
+                                                compact.position(other), compact.normal(other));
                 if (weight < best[other])
                 {
                     best[other] = weight;
@@ -195,7 +215,7 @@ void NormalOrienter::orient(ScanPoints& points, const NeighbourGraph& graph,
         for (int i : part)
         {
             const float* p = points.point(static_cast<std::size_t>(i));
-            const float* normal = normals[static_cast<std::size_t>(i)];
+            const float* normal = compact.normal(static_cast<std::size_t>(i));
             for (int c = 0; c < 3; ++c)
             {
                 const double offset = p[ScanPoints::X + c] - centre[c];
@@ -210,7 +230,7 @@ void NormalOrienter::orient(ScanPoints& points, const NeighbourGraph& graph,
             float* p = points.point(static_cast<std::size_t>(i));
             for (int c = 0; c < 3; ++c)
             {
-                p[ScanPoints::NormalX + c] = side * normals[static_cast<std::size_t>(i)][c];
+                p[ScanPoints::NormalX + c] = side * compact.normal(static_cast<std::size_t>(i))[c];
             }
         }
     }

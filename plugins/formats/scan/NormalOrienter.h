@@ -7,7 +7,8 @@ class ScanProgress;
 
 // Turns estimated normals so that they agree over the whole cloud: in each connected part of the
 // neighbour graph the side spreads along a minimum spanning tree whose edges join the most
-// nearly parallel normals first, and the part as a whole then faces out of what it encloses.
+// nearly parallel normals along the surface first, and the part as a whole then faces out of
+// what it encloses.
 class NormalOrienter
 {
 public:

@@ -237,7 +237,6 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
     case ScanFormat::Fbx:
     case ScanFormat::Collada:
     case ScanFormat::ThreeDs:
-    case ScanFormat::ThreeMf:
     case ScanFormat::Dxf:
         if (!AssimpReader::read(fileName, ScanFormat::suffixOf(format), points, triangles,
                                 ScanProgress(reading, 0, meshShare), error))

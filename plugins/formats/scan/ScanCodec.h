@@ -8,8 +8,7 @@ class Object;
 class ScanPoints;
 
 // The point clouds and meshes other tools write: PLY (text and binary, points or faces), PCD,
-// plain XYZ text, OBJ, OFF and STL, and through Assimp glTF and GLB, FBX, COLLADA, 3DS, 3MF and
-// DXF. Points become one object of surfels, meshes are sampled. Writes the active object as a
+// plain XYZ text, OBJ, OFF and STL, and through Assimp glTF and GLB, FBX, COLLADA, 3DS and DXF. Points become one object of surfels, meshes are sampled. Writes the active object as a
 // binary PLY file with every surfel attribute, or as XYZ text to a name ending in .xyz.
 class ScanCodec : public FileFormatPluginInterface
 {
@@ -27,7 +26,7 @@ public:
     QString getFileFilter() override
     {
         return QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl *.gltf *.glb "
-                              "*.fbx *.dae *.3ds *.3mf *.dxf)");
+                              "*.fbx *.dae *.3ds *.dxf)");
     }
     QString getFileSuffix() override { return QStringLiteral("ply"); }
     // Saving asks nothing: the density of sampled meshes is a matter of reading.

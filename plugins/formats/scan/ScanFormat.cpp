@@ -142,7 +142,7 @@ const struct
                 {"xyzrgb", Xyz},  {"txt", Xyz},   {"pts", Xyz},     {"asc", Xyz},
                 {"obj", Obj},     {"off", Off},   {"stl", Stl},     {"gltf", Gltf},
                 {"glb", Glb},     {"fbx", Fbx},   {"dae", Collada}, {"3ds", ThreeDs},
-                {"3mf", ThreeMf}, {"dxf", Dxf}};
+                {"dxf", Dxf}};
 
 } // namespace
 
@@ -194,11 +194,6 @@ Format recognise(const char* data, qint64 size, qint64 fileSize, Format suffix)
         qFromLittleEndian<quint32>(bytes + 2) == fileSize)
     {
         fits.push_back(ThreeDs);
-    }
-    if (startsWith(data, size, "PK\x03\x04") &&
-        (contains(data, size, "3dmodel.model") || suffix == ThreeMf))
-    {
-        fits.push_back(ThreeMf);
     }
     // A binary STL is 84 bytes and 50 per triangle, whatever its header says.
     if (size >= 84 && 84 + 50 * static_cast<qint64>(qFromLittleEndian<quint32>(bytes + 80)) ==

@@ -20,7 +20,6 @@ enum Format
     Fbx,
     Collada,
     ThreeDs,
-    ThreeMf,
     Dxf,
     Unknown
 };

@@ -286,7 +286,7 @@ TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneSurfelListScanAndXyzFormats)
     // The scan format comes first and must leave the program's own files to their formats.
     EXPECT_EQ(FileFormatPluginRegistry::getInstance()->getFilters(),
               QStringList({"Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl *.gltf *.glb "
-                           "*.fbx *.dae *.3ds *.3mf *.dxf)",
+                           "*.fbx *.dae *.3ds *.dxf)",
                            "Surfel List File (*.slf)", "Tessaly Scene (*.tly)",
                            "XYZ Points (*.xyz)"}));
     QByteArray scene(64, '\0');

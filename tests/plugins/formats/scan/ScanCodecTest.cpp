@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/io/PointCloudIO.h>
@@ -103,17 +105,9 @@ QByteArray squarePcd()
 
 const int meshSurfels = 3000;
 
-// The tetrahedron as Assimp's exporter writes it in that format.
 QByteArray exported(const char* format, const char* suffix)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("tetrahedron.") + QLatin1String(suffix));
-    if (!ScanFiles::exportTetrahedron(format, file, qRgb(200, 40, 90)))
-    {
-        return QByteArray();
-    }
-    QFile exportedFile(file);
-    return exportedFile.open(QIODevice::ReadOnly) ? exportedFile.readAll() : QByteArray();
+    return ScanFiles::exportedTetrahedron(format, suffix);
 }
 
 // Every mesh and every bare cloud of these tests is a closed surface around a known point.
@@ -217,11 +211,9 @@ std::vector<ReadCase> readCases()
          Vector3D(3, 4, 5)},
         {"FbxMesh", "tetrahedron.fbx", exported("fbxa", "fbx"), meshSurfels, false, false,
          Vector3D(3, 4, 5)},
-        // 3DS and 3MF keep the mesh without its node's move, DXF turns it to stand z up: the
-        // centre is the samples' own.
+        // 3DS keeps the mesh without its node's move, DXF turns it to stand z up: the centre is
+        // the samples' own.
         {"ThreeDsMesh", "tetrahedron.3ds", exported("3ds", "3ds"), meshSurfels, false, false,
-         ownCentre},
-        {"ThreeMfMesh", "tetrahedron.3mf", exported("3mf", "3mf"), meshSurfels, false, false,
          ownCentre},
         {"DxfMesh", "tetrahedron.dxf", ScanFiles::tetrahedronDxf(), meshSurfels, false, false,
          ownCentre},
@@ -398,22 +390,31 @@ TEST_F(ScanCodecTest, AFailedWriteLeavesThePreviousFileIntact)
         scene->addObject(object, true, false);
     };
     addObject(2);
-    const QString file = path("kept.ply");
-    ASSERT_TRUE(codec.writeToFile(file, false));
-    const QByteArray before = readBytes(file);
-
-    // A file size limit makes the write of a larger object fail half-way.
-    addObject(20000);
-    bool written = false;
+    for (const char* name : {"kept.ply", "kept.xyz"})
     {
-        const FileSizeLimit full(64 * 1024);
-        written = codec.writeToFile(file, false);
+        const QString file = path(name);
+        ASSERT_TRUE(codec.writeToFile(file, false));
+        const QByteArray before = readBytes(file);
+        // A file size limit makes the write of a larger object fail half-way, in a large block
+        // or already in the first bytes; the message gives the system's reason.
+        addObject(20000);
+        for (const rlim_t limit : {rlim_t(64 * 1024), rlim_t(10)})
+        {
+            bool written = false;
+            {
+                const FileSizeLimit full(limit);
+                written = codec.writeToFile(file, false);
+            }
+            EXPECT_FALSE(written) << name << limit;
+            EXPECT_EQ(readBytes(file), before) << name << limit;
+            const QString message = StatusBar::getInstance()->getMessage();
+            EXPECT_TRUE(message.endsWith(QLatin1String(name) + ": " +
+                                         QString::fromLocal8Bit(std::strerror(EFBIG))))
+                << message.toStdString();
+        }
+        addObject(2);
     }
-
-    EXPECT_FALSE(written);
-    EXPECT_EQ(readBytes(file), before);
-    EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("kept.ply"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.ply"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.ply", "kept.xyz"}));
 }
 
 // Closed surfaces sampled without normals, shuffled and off the origin.
@@ -533,6 +534,12 @@ std::vector<BadCase> badCases()
                              "2032203020300a7665727465782030203120300a656e646c6f6f685d0b004060"
                              "000065740a656e64736f6c696420740a"),
          "does not parse"},
+        // The fuzzer found that the library's PCD reader writes through a null pointer when a
+        // file has two of the three normal fields.
+        {"PcdWithPartOfANormal", "part.pcd", ScanFiles::open3dPcd(false).replace("normal_z", "normal=z"),
+         "only part of a normal"},
+        {"PcdWithoutZ", "flat.pcd", ScanFiles::open3dPcd(true).replace("FIELDS x y z", "FIELDS x y w"),
+         "no x, y and z"},
         {"XyzOfWordsOnly", "words.xyz", "x y z\nno points here\n",
          "it holds no points (skipped 2 lines that are not points)"},
         {"PlyWithoutPosition", "colours.ply",
@@ -938,7 +945,8 @@ TEST_F(ScanCodecTest, RecognisesFilesByAWindowOfTheirStartTheirSizeAndTheirName)
         {"model.fbx", exported("fbx", "fbx"), true},
         {"text.fbx", exported("fbxa", "fbx"), true},
         {"model.3ds", exported("3ds", "3ds"), true},
-        {"model.3mf", exported("3mf", "3mf"), true},
+        // 3MF is not read: the library aborts on a zip archive whose check sum is wrong.
+        {"model.3mf", exported("3mf", "3mf"), false},
         {"drawing.dxf", ScanFiles::tetrahedronDxf(), true},
         {"archive.zip", QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x'), false},
         {"words.txt", "hello world\nno numbers\n", false},

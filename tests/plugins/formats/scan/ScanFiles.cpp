@@ -1,9 +1,14 @@
 #include "ScanFiles.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <assimp/Exporter.hpp>
 #include <assimp/scene.h>
+#include <open3d/geometry/PointCloud.h>
+#include <open3d/geometry/TriangleMesh.h>
+#include <open3d/io/PointCloudIO.h>
+#include <open3d/io/TriangleMeshIO.h>
 #include <cstring>
 
 namespace ScanFiles
@@ -60,6 +65,12 @@ void putValue(QByteArray& bytes, const char* type, double value, bool bigEndian)
 // the tetrahedron of tetrahedron().
 const float centredCorners[4][3] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
 const int outwardFaces[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -212,6 +223,13 @@ bool exportTetrahedron(const char* format, const QString& path, QRgb colour)
            AI_SUCCESS;
 }
 
+QByteArray exportedTetrahedron(const char* format, const char* suffix)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tetrahedron.") + QLatin1String(suffix));
+    return exportTetrahedron(format, path, qRgb(200, 40, 90)) ? readFile(path) : QByteArray();
+}
+
 QByteArray tetrahedronDxf()
 {
     QByteArray text = "0\nSECTION\n2\nENTITIES\n";
@@ -270,6 +288,37 @@ QByteArray tetrahedronGltf(const QString& bufferUri)
 )")
         .arg(bufferUri)
         .toUtf8();
+}
+
+QByteArray open3dStl()
+{
+    open3d::geometry::TriangleMesh mesh;
+    for (const auto& corner : centredCorners)
+    {
+        mesh.vertices_.emplace_back(corner[0] + 3, corner[1] + 4, corner[2] + 5);
+    }
+    for (const auto& face : outwardFaces)
+    {
+        mesh.triangles_.emplace_back(face[0], face[1], face[2]);
+    }
+    mesh.ComputeTriangleNormals();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("open3d.stl"));
+    open3d::io::WriteTriangleMesh(QFile::encodeName(path).toStdString(), mesh);
+    return readFile(path);
+}
+
+QByteArray open3dPcd(bool compressed)
+{
+    open3d::geometry::PointCloud cloud;
+    cloud.points_ = {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}, {2, 3, 1}};
+    cloud.normals_ = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+    cloud.colors_ = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5, 0.5, 0.5}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("open3d.pcd"));
+    open3d::io::WritePointCloud(QFile::encodeName(path).toStdString(), cloud,
+                                open3d::io::WritePointCloudOption(false, compressed));
+    return readFile(path);
 }
 
 } // namespace ScanFiles

@@ -6,8 +6,6 @@
 
 #include <QFile>
 #include <cmath>
-#include <open3d/geometry/TriangleMesh.h>
-#include <open3d/io/TriangleMeshIO.h>
 
 #include "ScanFiles.h"
 #include "ScanOptions.h"
@@ -64,12 +62,8 @@ QByteArray commentLines(const char* marker)
 TEST_F(ScanProbeTest, FilesOtherToolsWriteOpen)
 {
     // Open3D writes binary STL with a header of its own, not "solid".
-    open3d::geometry::TriangleMesh tetrahedron;
-    tetrahedron.vertices_ = {{4, 5, 6}, {4, 3, 4}, {2, 5, 4}, {2, 3, 6}};
-    tetrahedron.triangles_ = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
-    tetrahedron.ComputeTriangleNormals();
     const QString stl = path("open3d.stl");
-    ASSERT_TRUE(open3d::io::WriteTriangleMesh(QFile::encodeName(stl).toStdString(), tetrahedron));
+    writeBytes(stl, ScanFiles::open3dStl());
     ASSERT_FALSE(readBytes(stl).startsWith("solid"));
 
     writeBytes(path("commented.obj"), commentLines("#") + ScanFiles::cubeObj());
