@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <assimp/BaseImporter.h>
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "ScanLog.h"
@@ -254,6 +257,25 @@ private:
     bool coloured = false;
 };
 
+// Whether one of the library's readers of the suffix takes the file. Only those may see it:
+// when none does, the library would try every reader it has.
+bool isTakenByItsReaders(const Assimp::Importer& importer, FolderIOSystem& files,
+                         const char* suffix)
+{
+    const std::string shown = files.getShownName().toStdString();
+    for (std::size_t i = 0; i < importer.GetImporterCount(); ++i)
+    {
+        Assimp::BaseImporter* reader = importer.GetImporter(i);
+        std::set<std::string> suffixes;
+        reader->GetExtensionList(suffixes);
+        if (suffixes.count(suffix) > 0 && reader->CanRead(shown, &files, true))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints& points,
@@ -278,6 +300,12 @@ bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints&
         } handlers{importer};
         importer.SetIOHandler(&files);
         importer.SetProgressHandler(&reading);
+        if (!isTakenByItsReaders(importer, files, suffix))
+        {
+            *error = QStringLiteral("it does not read as a %1 file")
+                         .arg(QString::fromLatin1(suffix).toUpper());
+            return false;
+        }
         const aiScene* scene = importer.ReadFile(
             files.getShownName().toStdString(),
             aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure);
