@@ -31,6 +31,23 @@ double distance(const float* a, const float* b)
     return std::sqrt(sum);
 }
 
+double diagonalOf(const ScanPoints& points)
+{
+    double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            low[c] = std::min<double>(low[c], points.point(i)[ScanPoints::X + c]);
+            high[c] = std::max<double>(high[c], points.point(i)[ScanPoints::X + c]);
+        }
+    }
+    return std::sqrt((high[0] - low[0]) * (high[0] - low[0]) +
+                     (high[1] - low[1]) * (high[1] - low[1]) +
+                     (high[2] - low[2]) * (high[2] - low[2]));
+}
+
 // Whether all points lie on one line, up to the precision of float positions.
 bool onALine(const ScanPoints& points)
 {
@@ -57,8 +74,9 @@ bool onALine(const ScanPoints& points)
 }
 
 // The distance of each point's radiusNeighbour-th neighbour. A cloud too small or too thin for
-// that (a few points, or all on a line) takes half the median spacing, so that the splats touch;
-// a single point keeps a splat of one unit.
+// that (a few points, or all on a line) shows dots: half the median spacing, so that its splats
+// touch at most, and at most a tenth of its bounding box, since the view frames the points
+// only; a single point keeps a splat of one unit.
 void setRadii(ScanPoints& points, const NeighbourGraph& graph)
 {
     const std::size_t n = points.size();
@@ -75,7 +93,7 @@ void setRadii(ScanPoints& points, const NeighbourGraph& graph)
         }
         std::nth_element(spacings.begin(), spacings.begin() + static_cast<std::ptrdiff_t>(n / 2),
                          spacings.end());
-        fallback = static_cast<float>(0.5 * spacings[n / 2]);
+        fallback = static_cast<float>(std::min(0.5 * spacings[n / 2], 0.1 * diagonalOf(points)));
     }
     for (std::size_t i = 0; i < n; ++i)
     {

@@ -294,9 +294,9 @@ TEST_P(ScanReadTest, ReadsEveryPointAsASurfel)
                       Vector3D(static_cast<float>(row[0]), static_cast<float>(row[1]),
                                static_cast<float>(row[2])));
             EXPECT_EQ(s->getNormal(), Vector3D(0, 0, 1));
-            // Four points are too few to tell a surface's spacing: their splats reach half-way
-            // to the nearest neighbour (1 away), so that they touch without filling the view.
-            EXPECT_FLOAT_EQ(s->getRadius(), 0.5f);
+            // Four points are too few to tell a surface's spacing: they show as dots of a tenth
+            // of their bounding box (its diagonal is the square's, 1 a side).
+            EXPECT_FLOAT_EQ(s->getRadius(), 0.1f * std::sqrt(2.0f));
             // Without colours a surfel gets the opaque grey of a new surfel.
             const QRgb expected = c.colours
                                       ? qRgb(static_cast<int>(row[6]), static_cast<int>(row[7]),
@@ -714,13 +714,13 @@ TEST_F(ScanCodecTest, PointsAtOnePlaceBecomeOneSurfel)
               QStringLiteral("merged %1 duplicate points").arg(QLocale().toString(19999)));
     for (SurfelInterface* s = surfels->getFirstSurfel(); s != nullptr; s = surfels->getNextSurfel())
     {
-        EXPECT_FLOAT_EQ(s->getRadius(), 0.5f);
+        EXPECT_FLOAT_EQ(s->getRadius(), 0.1f);
     }
 }
 
-// A cloud of a few points, or of points on a line, tells no surface spacing: its splats reach
-// half-way to their nearest neighbours and face the view a new file gets (+z); a single point
-// keeps a splat of its own size.
+// A cloud of a few points, or of points on a line, tells no surface spacing: it shows as dots
+// that reach half-way to their nearest neighbours at most and a tenth of the bounding box at
+// most, facing the view a new file gets (+z); a single point keeps a splat of its own size.
 TEST_F(ScanCodecTest, TinyAndThinCloudsGetSplatsOfTheirSpacing)
 {
     QByteArray line;
@@ -738,8 +738,9 @@ TEST_F(ScanCodecTest, TinyAndThinCloudsGetSplatsOfTheirSpacing)
         float radius;
     } cases[] = {
         {"one.xyz", "10 20 30\n", 1, 1.0f},
-        {"two.xyz", "10 20 30\n14 20 30\n", 2, 2.0f},
-        {"three.xyz", "0.5 0 0\n0.5 0.003 0\n0.504 0 0\n", 3, 0.0015f},
+        {"two.xyz", "10 20 30\n14 20 30\n", 2, 0.4f},
+        {"three.xyz", "0.5 0 0\n0.5 0.003 0\n0.504 0 0\n", 3, 0.0005f},
+        {"close.xyz", "0 0 0\n0 0.003 0\n1 0 0\n", 3, 0.0015f},
         {"line.xyz", line, 50, 0.01f},
     };
     for (const auto& c : cases)

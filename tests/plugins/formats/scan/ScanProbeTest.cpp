@@ -108,9 +108,9 @@ TEST_F(ScanProbeTest, FilesOtherToolsWriteOpen)
             ASSERT_GT(s->getRadius(), 0.0f) << f.name;
         }
     }
-    // Three points do not fill the view: each splat reaches half-way to its nearest neighbour.
+    // Three points do not fill the view: they show as dots of a tenth of their bounding box.
     EXPECT_FLOAT_EQ(scene->getActiveObject()->getSurfelCollection()->getFirstSurfel()->getRadius(),
-                    0.5f * std::sqrt(0.25f * 0.25f + 0.4f * 0.4f));
+                    0.1f * std::sqrt(0.5f * 0.5f + 0.4f * 0.4f));
 }
 
 // A file whose window of bytes holds only comments is read as its suffix says; without a
