@@ -262,7 +262,7 @@ bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
     }
     if (given.size() > 1)
     {
-        *error = QStringLiteral("Give only one of %1.").arg(given.join(QStringLiteral(", ")));
+        *error = QStringLiteral("give only one of %1").arg(given.join(QStringLiteral(", ")));
         return false;
     }
 
@@ -277,7 +277,7 @@ bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
     {
         if (parser.isSet(*entry.option) && request->command != entry.command)
         {
-            *error = QStringLiteral("--%1 goes with %2.")
+            *error = QStringLiteral("--%1 goes with %2")
                          .arg(entry.option->names().last(), QLatin1String(entry.commandName));
             return false;
         }
@@ -285,8 +285,8 @@ bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
     if (request->command == Command::None)
     {
         *error = parser.isSet(options.samples)
-                     ? QStringLiteral("--samples goes with --info, --convert or --render.")
-                     : QStringLiteral("No command given.");
+                     ? QStringLiteral("--samples goes with --info, --convert or --render")
+                     : QStringLiteral("no command given");
         return false;
     }
 
@@ -294,7 +294,7 @@ bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
     if (parser.isSet(options.samples) &&
         !parsePositive(parser.value(options.samples), largestCount, &request->samples))
     {
-        *error = QStringLiteral("--samples needs a positive whole number, not '%1'.")
+        *error = QStringLiteral("--samples needs a positive whole number, not '%1'")
                      .arg(parser.value(options.samples));
         return false;
     }
@@ -304,7 +304,7 @@ bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
         request->json = parser.isSet(options.json);
         if (request->files.isEmpty())
         {
-            *error = QStringLiteral("--info needs at least one FILE.");
+            *error = QStringLiteral("--info needs at least one FILE");
             return false;
         }
         return true;
@@ -312,7 +312,7 @@ bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
         request->activeOnly = parser.isSet(options.activeOnly);
         if (request->files.size() != 2)
         {
-            *error = QStringLiteral("--convert needs IN and OUT, got %1 file%2.")
+            *error = QStringLiteral("--convert needs IN and OUT, got %1 file%2")
                          .arg(request->files.size())
                          .arg(request->files.size() == 1 ? "" : "s");
             return false;
@@ -326,19 +326,19 @@ bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
 
     if (request->files.size() != 1)
     {
-        *error = QStringLiteral("--render needs one FILE, got %1.").arg(request->files.size());
+        *error = QStringLiteral("--render needs one FILE, got %1").arg(request->files.size());
         return false;
     }
     request->picture = parser.value(options.output);
     if (request->picture.isEmpty())
     {
-        *error = QStringLiteral("--render needs -o PICTURE.");
+        *error = QStringLiteral("--render needs -o PICTURE");
         return false;
     }
     request->size = QSize(400, 400);
     if (parser.isSet(options.size) && !parseSize(parser.value(options.size), &request->size))
     {
-        *error = QStringLiteral("--size needs WIDTHxHEIGHT of 1 to %1 pixels each, not '%2'.")
+        *error = QStringLiteral("--size needs WIDTHxHEIGHT of 1 to %1 pixels each, not '%2'")
                      .arg(largestPictureSide)
                      .arg(parser.value(options.size));
         return false;
@@ -348,7 +348,7 @@ bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
     if (request->turn &&
         !parseTurn(parser.value(options.turn), &request->azimuth, &request->elevation))
     {
-        *error = QStringLiteral("--turn needs AZIMUTH,ELEVATION in degrees, not '%1'.")
+        *error = QStringLiteral("--turn needs AZIMUTH,ELEVATION in degrees, not '%1'")
                      .arg(parser.value(options.turn));
         return false;
     }
@@ -356,7 +356,7 @@ bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
     if (parser.isSet(options.threads) &&
         !parsePositive(parser.value(options.threads), largestThreads, &request->threads))
     {
-        *error = QStringLiteral("--threads needs a whole number from 1 to %1, not '%2'.")
+        *error = QStringLiteral("--threads needs a whole number from 1 to %1, not '%2'")
                      .arg(largestThreads)
                      .arg(parser.value(options.threads));
         return false;

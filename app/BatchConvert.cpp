@@ -1,7 +1,5 @@
 #include "BatchConvert.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 
 #include "BatchCommandLine.h"
@@ -51,39 +49,10 @@ bool findWriter(const QString& suffix, Writer* writer, QStringList* suffixes)
     return found;
 }
 
-// "Surfel List File" of "Surfel List File (*.slf)".
-QString formatName(const QString& filter)
-{
-    const qsizetype patterns = filter.indexOf(QStringLiteral(" ("));
-    return patterns > 0 ? filter.left(patterns) : filter;
-}
-
 bool cannotWrite(const QString& fileName, const QString& reason)
 {
     BatchOutput::printError(QStringLiteral("cannot write %1: %2").arg(fileName, reason));
     return false;
-}
-
-// What can be told before IN is read, so that a long read is not wasted.
-bool checkTarget(const QString& fileName)
-{
-    const QFileInfo info(fileName);
-    const QFileInfo folder(info.absolutePath());
-    if (info.isDir())
-    {
-        return cannotWrite(fileName, QStringLiteral("it is a folder"));
-    }
-    if (!folder.isDir())
-    {
-        return cannotWrite(fileName,
-                           QStringLiteral("the folder %1 does not exist").arg(folder.filePath()));
-    }
-    if (!folder.isWritable())
-    {
-        return cannotWrite(fileName,
-                           QStringLiteral("no permission to write in %1").arg(folder.filePath()));
-    }
-    return true;
 }
 
 // The reason a format gave in the status bar, without the file name it repeats.
@@ -121,15 +90,13 @@ int run(BatchSession& session, const BatchRequest& request)
     const QString suffix = FileTools::getSuffix(FileTools::getFileName(out));
     if (!findWriter(suffix, &writer, &suffixes))
     {
-        BatchOutput::printError(
-            QStringLiteral("cannot write %1: no format writes %2 files; the formats write %3")
-                .arg(out,
-                     suffix.isEmpty() ? QStringLiteral("names without a suffix")
-                                      : QStringLiteral(".") + suffix,
-                     suffixes.join(QStringLiteral(", "))));
+        cannotWrite(
+            out, (suffix.isEmpty() ? QStringLiteral("its name has no suffix to choose a format by")
+                                   : QStringLiteral("no format writes .%1 files").arg(suffix)) +
+                     QStringLiteral("; the formats write ") + suffixes.join(QStringLiteral(", ")));
         return 2;
     }
-    if (!checkTarget(out))
+    if (!BatchSession::checkTarget(out))
     {
         return 1;
     }
@@ -143,9 +110,9 @@ int run(BatchSession& session, const BatchRequest& request)
     if (objects > 1 && !writer.holdsSeveralObjects && !request.activeOnly)
     {
         const Object* active = scene->getActiveObject();
-        cannotWrite(out, QStringLiteral("a %1 holds one object and %2 holds %3; give "
+        cannotWrite(out, QStringLiteral("a .%1 file holds one object and %2 holds %3; give "
                                         "--active-only to write the active object \"%4\"")
-                             .arg(formatName(writer.filter), in)
+                             .arg(suffix, in)
                              .arg(objects)
                              .arg(active != nullptr ? active->getName() : QString()));
         return 1;

@@ -30,6 +30,20 @@ void quietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     toolkitHandler(type, context, message);
 }
 
+// The parser's messages are sentences; the program's lines are not.
+QString asLine(QString error)
+{
+    if (error.size() > 1 && error[0].isUpper() && error[1].isLower())
+    {
+        error[0] = error[0].toLower();
+    }
+    if (error.endsWith(QLatin1Char('.')))
+    {
+        error.chop(1);
+    }
+    return error;
+}
+
 int runCommand(const BatchRequest& request)
 {
     BatchSession session;
@@ -56,7 +70,7 @@ int run(int argc, char** argv)
     QString error;
     if (!BatchCommandLine::parse(BatchCommandLine::getBatchArguments(argc, argv), &request, &error))
     {
-        BatchOutput::printError(error);
+        BatchOutput::printError(asLine(error));
         BatchOutput::printProgress(BatchCommandLine::getUsage());
         return 2;
     }

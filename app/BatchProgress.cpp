@@ -3,6 +3,8 @@
 #include "BatchOutput.h"
 #include "StatusBar.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -69,11 +71,16 @@ void BatchProgress::show(int percent)
                                        .arg(percent, 3));
         return;
     }
-    const int tenth = percent / 10 * 10;
-    if (tenth <= shown || tenth == 0)
+    // Every tenth passed gets its line, also when a format reports in larger steps, so that a
+    // log always shows the same ten lines for a step that completed.
+    QString lines;
+    for (int tenth = std::max(shown, 0) + 10; tenth <= percent; tenth += 10)
     {
-        return;
+        lines += QStringLiteral("%1: %2%\n").arg(label).arg(tenth);
+        shown = tenth;
     }
-    shown = tenth;
-    BatchOutput::printProgress(QStringLiteral("%1: %2%\n").arg(label).arg(tenth));
+    if (!lines.isEmpty())
+    {
+        BatchOutput::printProgress(lines);
+    }
 }

@@ -4,8 +4,8 @@
 #include <QString>
 
 // Shows the progress that readers and writers report to the status bar on standard error: a
-// line at every tenth when standard error goes to a file or a pipe, a bar that fills up in place
-// when it is a terminal.
+// line at every tenth when standard error goes to a file or a pipe (ten lines for every step that
+// completes), a bar that fills up in place when it is a terminal.
 class BatchProgress : public QObject
 {
 public:

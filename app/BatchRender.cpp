@@ -109,12 +109,18 @@ int run(BatchSession& session, const BatchRequest& request)
     if (!writesSuffix(QString::fromLatin1(format)))
     {
         BatchOutput::printError(
-            QStringLiteral("cannot write %1: no image format writes %2 files; these do: %3")
+            QStringLiteral("cannot write %1: %2; the image formats are %3")
                 .arg(request.picture,
-                     format.isEmpty() ? QStringLiteral("names without a suffix")
-                                      : QStringLiteral(".") + QString::fromLatin1(format),
+                     format.isEmpty()
+                         ? QStringLiteral("its name has no suffix to choose an image format by")
+                         : QStringLiteral("no image format writes .%1 files")
+                               .arg(QString::fromLatin1(format)),
                      writableSuffixes()));
         return 2;
+    }
+    if (!BatchSession::checkTarget(request.picture))
+    {
+        return 1;
     }
     if (!session.loadRenderers())
     {

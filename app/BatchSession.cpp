@@ -55,6 +55,37 @@ BatchSession::~BatchSession()
     StatusBar::destroyInstance();
 }
 
+bool BatchSession::checkTarget(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QFileInfo folder(info.absolutePath());
+    QString reason;
+    if (info.isDir())
+    {
+        reason = QStringLiteral("it is a folder");
+    }
+    else if (!folder.isDir())
+    {
+        reason = QStringLiteral("the folder %1 does not exist").arg(folder.filePath());
+    }
+    else if (!folder.isWritable())
+    {
+        reason = QStringLiteral("no permission to write in %1").arg(folder.filePath());
+    }
+    if (reason.isEmpty())
+    {
+        return true;
+    }
+    BatchOutput::printError(QStringLiteral("cannot write %1: %2").arg(fileName, reason));
+    return false;
+}
+
+QString BatchSession::getFormatName(const QString& filter)
+{
+    const qsizetype patterns = filter.indexOf(QStringLiteral(" ("));
+    return patterns > 0 ? filter.left(patterns) : filter;
+}
+
 QString BatchSession::getProgramFolder(const QString& name)
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
@@ -121,8 +152,8 @@ bool BatchSession::read(const QString& fileName, int samples, ReadFile* file)
     file->holdsSeveralObjects = format->holdsSeveralObjects();
     if (samples > 0 && !format->setOption(QStringLiteral("samples"), samples))
     {
-        BatchOutput::printWarning(
-            QStringLiteral("%1 takes no sample count; --samples is ignored").arg(file->format));
+        BatchOutput::printWarning(QStringLiteral("%1 takes no sample count; --samples is ignored")
+                                      .arg(getFormatName(file->format)));
     }
     progress->begin(QStringLiteral("Reading %1").arg(FileTools::getFileName(fileName)));
     const bool read = format->readFromFile(fileName, false);
@@ -131,10 +162,10 @@ bool BatchSession::read(const QString& fileName, int samples, ReadFile* file)
     if (!read)
     {
         Scene::getInstance()->reset(false, false);
-        return cannotRead(
-            fileName, file->report.isEmpty()
-                          ? QStringLiteral("it is damaged or not a whole %1 file").arg(file->format)
-                          : withoutFileName(file->report));
+        return cannotRead(fileName, file->report.isEmpty()
+                                        ? QStringLiteral("it is damaged or not a whole %1 file")
+                                              .arg(getFormatName(file->format))
+                                        : withoutFileName(file->report));
     }
     if (!file->report.isEmpty())
     {

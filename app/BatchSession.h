@@ -40,6 +40,11 @@ public:
 
     BatchProgress& getProgress() { return *progress; }
 
+    // Whether a file can be written there, as far as can be told before it is; false with the
+    // reason printed. Commands check before they read, so that a long read is not wasted.
+    static bool checkTarget(const QString& fileName);
+    // "Surfel List File" of "Surfel List File (*.slf)".
+    static QString getFormatName(const QString& filter);
     // A folder beside the executable.
     static QString getProgramFolder(const QString& name);
 
