@@ -134,6 +134,7 @@ int run(BatchSession& session, const BatchRequest& request)
     session.getProgress().begin(QStringLiteral("Writing %1").arg(FileTools::getFileName(out)));
     const bool written = format != nullptr && format->writeToFile(out, activeOnly);
     session.getProgress().end(written);
+    session.logStep("file written");
     QObject::disconnect(messages);
     if (!written)
     {

@@ -171,6 +171,7 @@ int run(BatchSession& session, const BatchRequest& request)
     }
     manager->handleRenderFrame();
     const QImage image = renderer->getRenderedImage();
+    session.logStep("frame drawn");
 
     QString error;
     if (!writePicture(image, request.picture, format, &error))
@@ -178,6 +179,7 @@ int run(BatchSession& session, const BatchRequest& request)
         BatchOutput::printError(QStringLiteral("cannot write %1: %2").arg(request.picture, error));
         return 1;
     }
+    session.logStep("picture written");
     BatchOutput::printResult(QStringLiteral("Wrote %1 (%2x%3)\n")
                                  .arg(request.picture)
                                  .arg(image.width())

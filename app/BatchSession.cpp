@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "BatchLog.h"
 #include "BatchOutput.h"
 #include "BatchProgress.h"
 #include "FileTools.h"
@@ -32,6 +33,7 @@ QString withoutFileName(const QString& report)
 
 BatchSession::BatchSession()
 {
+    clock.start();
     // Before any manager exists, so that each reads its folder once.
     Configuration* configuration = Configuration::getInstance();
     configuration->setRendererPluginDirectory(getProgramFolder(QStringLiteral("Renderers")));
@@ -43,6 +45,8 @@ BatchSession::BatchSession()
 BatchSession::~BatchSession()
 {
     progress.reset();
+    QElapsedTimer end;
+    end.start();
     // As the window's end: the plug-in objects go before their libraries, the settings after
     // the managers that follow them, the scene last.
     RendererManager::destroyInstance();
@@ -53,6 +57,14 @@ BatchSession::~BatchSession()
     Transformer::destroySceneTransformer();
     WorkerPool::destroyInstance();
     StatusBar::destroyInstance();
+    qCDebug(lcBatch, "BatchSession: taken down in %lld ms, %lld ms in all",
+            static_cast<long long>(end.elapsed()), static_cast<long long>(clock.elapsed()));
+}
+
+void BatchSession::logStep(const char* step)
+{
+    qCDebug(lcBatch, "BatchSession: %s after %lld ms", step,
+            static_cast<long long>(clock.elapsed()));
 }
 
 bool BatchSession::checkTarget(const QString& fileName)
@@ -99,6 +111,7 @@ bool BatchSession::loadFormats()
         BatchOutput::printError(QStringLiteral("no file format plug-in found in %1").arg(folder));
         return false;
     }
+    logStep("formats loaded");
     return true;
 }
 
@@ -110,6 +123,7 @@ bool BatchSession::loadRenderers()
         BatchOutput::printError(QStringLiteral("no renderer plug-in found in %1").arg(folder));
         return false;
     }
+    logStep("renderers loaded");
     return true;
 }
 
@@ -158,6 +172,7 @@ bool BatchSession::read(const QString& fileName, int samples, ReadFile* file)
     progress->begin(QStringLiteral("Reading %1").arg(FileTools::getFileName(fileName)));
     const bool read = format->readFromFile(fileName, false);
     progress->end(read);
+    logStep("file read");
     file->report = format->getReadReport();
     if (!read)
     {

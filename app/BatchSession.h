@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
@@ -47,10 +48,13 @@ public:
     static QString getFormatName(const QString& filter);
     // A folder beside the executable.
     static QString getProgramFolder(const QString& name);
+    // A debug line with the time since the session began.
+    void logStep(const char* step);
 
 private:
     bool cannotRead(const QString& fileName, const QString& reason);
 
     std::unique_ptr<BatchProgress> progress;
     QString lastError;
+    QElapsedTimer clock;
 };
