@@ -182,6 +182,10 @@ void EditTransaction::aboutToMove(Object* object)
 
 void EditTransaction::flush()
 {
+    if (!surfelsChanged && !objectsChanged && !moved && !redraw)
+    {
+        return;
+    }
     Scene* scene = Scene::getInstance();
     RendererManager* manager = RendererManager::getInstance();
     RendererInterface* renderer = manager->getMainRenderer();
