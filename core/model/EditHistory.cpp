@@ -138,7 +138,13 @@ void EditHistory::clear()
         track(move.get(), -1);
         move.reset();
     }
+    // An empty stack counts as clean; the scene still differs from its file if it did.
+    const bool wasClean = stack->isClean();
     stack->clear();
+    if (!wasClean)
+    {
+        stack->resetClean();
+    }
     clearing = false;
 }
 
