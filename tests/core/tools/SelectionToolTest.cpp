@@ -553,6 +553,10 @@ TEST_F(SelectionToolTest, ToolButtonAndMenu)
     QToolButton* button = tool->addButtonToToolBar(&bar);
     ASSERT_EQ(button, tool->getToolButton());
     EXPECT_EQ(button->objectName(), "Selection Tool");
+    // A focused button would take the arrow keys that turn the camera; its text is plain.
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(button->text(), "Selection Tool");
+    EXPECT_TRUE(button->whatsThis().startsWith("<img src=\"Resources/RectangleIcon.png\">"));
     EXPECT_TRUE(button->isCheckable());
     EXPECT_TRUE(button->isEnabled());
     ASSERT_NE(button->menu(), nullptr);
