@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "RenderedScene.h"
+#include "ToolMouseEvents.h"
 #include "painting/OrthoMapper.h"
 #include "tools/SelectionTool.h"
 
@@ -46,19 +47,7 @@ protected:
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent event(type, QPointF(p), QPointF(p), button, buttons, modifiers);
-        if (type == QEvent::MouseButtonPress)
-        {
-            tool->handleMousePressEvent(&event);
-        }
-        else if (type == QEvent::MouseButtonRelease)
-        {
-            tool->handleMouseReleaseEvent(&event);
-        }
-        else
-        {
-            tool->handleMouseMoveEvent(&event);
-        }
+        sendMouseEvent(*tool, type, QPointF(p), button, buttons, modifiers);
     }
     void press(QPoint p, Qt::MouseButton b = Qt::LeftButton)
     {
