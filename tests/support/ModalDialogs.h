@@ -20,7 +20,11 @@ public:
     }
     ~ModalDialogs()
     {
-        const int unanswered = static_cast<int>(owner.findChildren<QTimer*>().size());
+        int unanswered = 0;
+        for (const QTimer* poll : owner.findChildren<QTimer*>())
+        {
+            unanswered += poll->isActive() ? 1 : 0;
+        }
         EXPECT_EQ(unanswered, 0) << "expected dialogs that never opened";
     }
     ModalDialogs(const ModalDialogs&) = delete;
@@ -40,9 +44,8 @@ public:
                              {
                                  return;
                              }
+                             // Stopped, not deleted: it is still running this slot.
                              poll->stop();
-                             poll->deleteLater();
-                             poll->setParent(nullptr);
                              respond(dialog);
                          });
         poll->start(5);
