@@ -26,6 +26,15 @@ QString bitmapStem(const QString& name)
     return QString(name).replace(whiteSpace, QStringLiteral("_"));
 }
 
+int failSave(QString* reason, const QString& why)
+{
+    if (reason != nullptr)
+    {
+        *reason = why;
+    }
+    return -1;
+}
+
 } // namespace
 
 Brush::Brush() = default;
@@ -237,14 +246,18 @@ int Brush::loadDefinition(const QString& path)
     return 1;
 }
 
-int Brush::save(const QString& toDirectory) const
+int Brush::save(const QString& toDirectory, QString* reason) const
 {
     const QString target = directory.isEmpty() ? toDirectory : directory;
     // Without a directory the path would start at the root; a separator in the name would
     // put the files somewhere else.
-    if (target.isEmpty() || !BrushChannel::isPlainFileName(name))
+    if (target.isEmpty())
     {
-        return -1;
+        return failSave(reason, QStringLiteral("no brush directory is set"));
+    }
+    if (!BrushChannel::isPlainFileName(name))
+    {
+        return failSave(reason, QStringLiteral("\"%1\" cannot be a file name").arg(name));
     }
     BrushFileSet files;
     files.setDefinitionPath(joinPath(target, name + QStringLiteral(".kvb")));
@@ -263,14 +276,17 @@ int Brush::save(const QString& toDirectory) const
         text += QByteArray::number(property) + ' ';
         if (channels[slot]->save(files, target, getBitmapFileName(property)) < 0)
         {
-            return -1;
+            return failSave(
+                reason,
+                QStringLiteral("the bitmap %1 cannot be encoded").arg(getBitmapFileName(property)));
         }
         if (alphaChannels[slot] != nullptr)
         {
             text += " alpha ";
             if (alphaChannels[slot]->save(files, target, getAlphaBitmapFileName(property)) < 0)
             {
-                return -1;
+                return failSave(reason, QStringLiteral("the bitmap %1 cannot be encoded")
+                                            .arg(getAlphaBitmapFileName(property)));
             }
         }
         else
@@ -279,7 +295,7 @@ int Brush::save(const QString& toDirectory) const
         }
         text += '\n';
     }
-    return files.write() ? 1 : -1;
+    return files.write(reason) ? 1 : -1;
 }
 
 QImage Brush::createPreviewImage(unsigned width, unsigned height, bool withAlpha) const
