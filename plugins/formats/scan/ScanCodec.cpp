@@ -397,3 +397,16 @@ bool ScanCodec::writeActiveObject(const QString& fileName, bool xyz)
 void ScanCodec::customize(QWidget*)
 {
 }
+
+bool ScanCodec::setOption(const QString& name, const QVariant& value)
+{
+    bool ok = false;
+    const int surfels = value.toInt(&ok);
+    if (name != QLatin1String("samples") || !ok || surfels < ScanOptions::smallestMeshSurfels ||
+        surfels > ScanOptions::largestMeshSurfels)
+    {
+        return false;
+    }
+    ScanOptions::setMeshSurfels(surfels);
+    return true;
+}

@@ -31,6 +31,8 @@ public:
     QString getFileSuffix() override { return QStringLiteral("ply"); }
     // Saving asks nothing: the density of sampled meshes is a matter of reading.
     void customize(QWidget* parent) override;
+    // "samples": the surfels a mesh is sampled into, within the range the options allow.
+    bool setOption(const QString& name, const QVariant& value) override;
     QString getReadReport() const override { return readReport; }
 
 protected:

@@ -862,6 +862,23 @@ TEST_F(ScanCodecTest, SavingAsksNothing)
     EXPECT_FALSE(asked);
 }
 
+// A caller without a window sets the density of sampled meshes as an option.
+TEST_F(ScanCodecTest, TheSampleCountIsAnOption)
+{
+    EXPECT_TRUE(codec.setOption(QStringLiteral("samples"), 1500));
+    writeBytes(path("cube.off"), ScanFiles::cubeOff());
+    SurfelCollection* surfels = readBack(path("cube.off"));
+    ASSERT_NE(surfels, nullptr);
+    EXPECT_EQ(surfels->getNofSurfels(), 1500u);
+    for (const QVariant& refused : {QVariant(10), QVariant(ScanOptions::largestMeshSurfels + 1),
+                                    QVariant(QStringLiteral("many"))})
+    {
+        EXPECT_FALSE(codec.setOption(QStringLiteral("samples"), refused)) << refused.toString();
+    }
+    EXPECT_FALSE(codec.setOption(QStringLiteral("density"), 2000));
+    EXPECT_EQ(ScanOptions::getMeshSurfels(), 1500);
+}
+
 // The colour of a mesh's material colours its surfels, as other programs would show it.
 TEST_F(ScanCodecTest, ExchangedMeshesTakeTheirMaterialsColour)
 {
