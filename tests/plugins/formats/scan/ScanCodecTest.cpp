@@ -873,7 +873,8 @@ TEST_F(ScanCodecTest, TheSampleCountIsAnOption)
     for (const QVariant& refused : {QVariant(10), QVariant(ScanOptions::largestMeshSurfels + 1),
                                     QVariant(QStringLiteral("many"))})
     {
-        EXPECT_FALSE(codec.setOption(QStringLiteral("samples"), refused)) << refused.toString();
+        EXPECT_FALSE(codec.setOption(QStringLiteral("samples"), refused))
+            << refused.toString().toStdString();
     }
     EXPECT_FALSE(codec.setOption(QStringLiteral("density"), 2000));
     EXPECT_EQ(ScanOptions::getMeshSurfels(), 1500);
