@@ -1,16 +1,9 @@
 // The scan format reads by suffix and content: the input's first byte chooses the suffix, the
 // rest is the file.
+#include "AssimpLeaks.h"
 #include "FuzzReader.h"
 #include "ScanCodec.h"
 #include "ScanOptions.h"
-
-// The mesh library keeps what it had built when it gives up on some malformed files (FBX, 3DS):
-// a few kilobytes per refused file, its own, and not what this target looks for. Everything
-// else still fails the run.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libassimp.so\n";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

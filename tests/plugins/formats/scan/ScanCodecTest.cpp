@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AssimpLeaks.h"
 #include "FileSizeLimit.h"
 #include "SceneFileTest.h"
 
