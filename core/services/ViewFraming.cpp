@@ -158,6 +158,12 @@ float ViewFraming::getNavigationUnit()
     return std::exp2(std::round(std::log2(radius / referenceRadius)));
 }
 
+float ViewFraming::getSceneRadius()
+{
+    const float radius = radiusCache().getRadius() * getCameraScale();
+    return radius > 0.0f && std::isfinite(radius) ? radius : referenceRadius;
+}
+
 void ViewFraming::fitClipPlanes()
 {
     const float unit = getNavigationUnit();

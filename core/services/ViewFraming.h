@@ -30,6 +30,9 @@ public:
     // the scene as the camera sees it, 1 for scenes of the sample scene's size and for an empty
     // scene.
     static float getNavigationUnit();
+    // The radius of the scene's models as the camera sees it (camera units); the sample scene's
+    // radius for an empty scene. Kept until the objects change.
+    static float getSceneRadius();
 
     // Sets the near and far planes of the settings' frustum in proportion to the navigation unit,
     // so that the near plane does not cut a small model that is looked at from close by.
