@@ -9,6 +9,12 @@ namespace pnx
 namespace bytes
 {
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+const bool littleEndianHost = true;
+#else
+const bool littleEndianHost = false;
+#endif
+
 inline void putU8(unsigned char*& p, uint8_t value)
 {
     *p++ = value;
@@ -23,6 +29,12 @@ inline void putU16(unsigned char*& p, uint16_t value)
 
 inline void putU32(unsigned char*& p, uint32_t value)
 {
+    if (littleEndianHost)
+    {
+        std::memcpy(p, &value, 4);
+        p += 4;
+        return;
+    }
     for (int i = 0; i < 4; ++i)
     {
         p[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -32,6 +44,12 @@ inline void putU32(unsigned char*& p, uint32_t value)
 
 inline void putU64(unsigned char*& p, uint64_t value)
 {
+    if (littleEndianHost)
+    {
+        std::memcpy(p, &value, 8);
+        p += 8;
+        return;
+    }
     for (int i = 0; i < 8; ++i)
     {
         p[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -68,6 +86,12 @@ inline uint16_t getU16(const unsigned char*& p)
 inline uint32_t getU32(const unsigned char*& p)
 {
     uint32_t value = 0;
+    if (littleEndianHost)
+    {
+        std::memcpy(&value, p, 4);
+        p += 4;
+        return value;
+    }
     for (int i = 0; i < 4; ++i)
     {
         value |= static_cast<uint32_t>(p[i]) << (8 * i);
@@ -79,6 +103,12 @@ inline uint32_t getU32(const unsigned char*& p)
 inline uint64_t getU64(const unsigned char*& p)
 {
     uint64_t value = 0;
+    if (littleEndianHost)
+    {
+        std::memcpy(&value, p, 8);
+        p += 8;
+        return value;
+    }
     for (int i = 0; i < 8; ++i)
     {
         value |= static_cast<uint64_t>(p[i]) << (8 * i);

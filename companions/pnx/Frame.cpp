@@ -77,12 +77,8 @@ FrameConversion::FrameConversion(const Frame& from, const Frame& to)
     }
 }
 
-void FrameConversion::applyToVector(double* v) const
+void FrameConversion::convert(double* v) const
 {
-    if (identity)
-    {
-        return;
-    }
     const double x = v[0];
     const double y = v[1];
     const double z = v[2];

@@ -37,12 +37,20 @@ public:
     FrameConversion(const Frame& from, const Frame& to);
 
     bool isIdentity() const { return identity; }
-    void applyToVector(double* v) const;
+    void applyToVector(double* v) const
+    {
+        if (!identity)
+        {
+            convert(v);
+        }
+    }
     // A 4x4 matrix in column-major order that maps between spaces of the from frame becomes the
     // matrix that does the same between the spaces of the to frame.
     void applyToMatrix(float* matrix) const;
 
 private:
+    void convert(double* v) const;
+
     // Row-major 3x3.
     double c[3][3];
     bool identity = true;

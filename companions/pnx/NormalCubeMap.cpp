@@ -24,6 +24,43 @@ uint32_t toCell(double t, uint32_t cells)
     return cell < cells ? cell : cells - 1;
 }
 
+// A unit vector through the centre of the cell; false for a code beyond the six faces.
+template <uint32_t cells> bool decodeCell(uint32_t code, double* normal)
+{
+    const uint32_t cellsPerFace = cells * cells;
+    const uint32_t face = code / cellsPerFace;
+    if (face >= 6)
+    {
+        return false;
+    }
+    const uint32_t inFace = code - face * cellsPerFace;
+    const uint32_t row = inFace / cells;
+    const double cellSize = 2.0 / cells;
+    const double a = (row + 0.5) * cellSize - 1.0;
+    const double b = (inFace - row * cells + 0.5) * cellSize - 1.0;
+    const double major = face % 2 == 0 ? 1.0 : -1.0;
+    const double scale = 1.0 / std::sqrt(1.0 + a * a + b * b);
+    switch (face / 2)
+    {
+    case 0:
+        normal[0] = major * scale;
+        normal[1] = a * scale;
+        normal[2] = b * scale;
+        break;
+    case 1:
+        normal[0] = b * scale;
+        normal[1] = major * scale;
+        normal[2] = a * scale;
+        break;
+    default:
+        normal[0] = a * scale;
+        normal[1] = b * scale;
+        normal[2] = major * scale;
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
 NormalCubeMap::NormalCubeMap(int bits)
@@ -78,36 +115,9 @@ bool NormalCubeMap::decode(uint32_t code, double* normal) const
         normal[0] = normal[1] = normal[2] = 0.0;
         return true;
     }
-    const uint64_t cellsPerFace = static_cast<uint64_t>(cells) * cells;
-    if (code >= 6 * cellsPerFace)
-    {
-        return false;
-    }
-    const uint32_t face = static_cast<uint32_t>(code / cellsPerFace);
-    const uint32_t inFace = static_cast<uint32_t>(code % cellsPerFace);
-    const double a = (inFace / cells + 0.5) * 2.0 / cells - 1.0;
-    const double b = (inFace % cells + 0.5) * 2.0 / cells - 1.0;
-    const double major = face % 2 == 0 ? 1.0 : -1.0;
-    const double scale = 1.0 / std::sqrt(1.0 + a * a + b * b);
-    switch (face / 2)
-    {
-    case 0:
-        normal[0] = major * scale;
-        normal[1] = a * scale;
-        normal[2] = b * scale;
-        break;
-    case 1:
-        normal[0] = b * scale;
-        normal[1] = major * scale;
-        normal[2] = a * scale;
-        break;
-    default:
-        normal[0] = a * scale;
-        normal[1] = b * scale;
-        normal[2] = major * scale;
-        break;
-    }
-    return true;
+    // With the grid size known to the compiler its divisions become multiplications.
+    return cells == cells16 ? decodeCell<cells16>(code, normal)
+                            : decodeCell<cells32>(code, normal);
 }
 
 } // namespace pnx

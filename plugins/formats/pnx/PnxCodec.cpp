@@ -388,7 +388,6 @@ std::unique_ptr<Object> PnxCodec::readSet(pnx::InStream* in, SetMarkers* markers
         {
             return nullptr;
         }
-        Scene* scene = Scene::getInstance();
         const unsigned int s = in->getFieldUInt32(pnx::RESOLUTION_SURFEL_COUNT, 0);
         for (unsigned int t = 0; t < s; ++t)
         {
@@ -396,8 +395,7 @@ std::unique_ptr<Object> PnxCodec::readSet(pnx::InStream* in, SetMarkers* markers
             {
                 return nullptr;
             }
-            SurfelInterface* surfel = collection->addSurfel(false);
-            PnxSurfelValues::applyRecord(record, own, scene, surfel);
+            SurfelInterface* surfel = PnxSurfelValues::addSurfel(record, collection);
             if (!slotOfSurfel.isEmpty())
             {
                 const auto slot = slotOfSurfel.constFind(t);

@@ -4,7 +4,7 @@
 
 #include "KillerSurfel.h"
 #include "PnxTypes.h"
-#include "model/Scene.h"
+#include "model/SurfelCollection.h"
 
 namespace PnxSurfelValues
 {
@@ -44,6 +44,25 @@ Vector3D toVector(const double* d)
 {
     return Vector3D(static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2]));
 }
+
+// byte / 255 for every byte: read for three coefficients of every surfel, a table spares the
+// divisions.
+struct CoefficientTable
+{
+    float values[256];
+};
+
+constexpr CoefficientTable makeCoefficientTable()
+{
+    CoefficientTable table{};
+    for (int i = 0; i < 256; ++i)
+    {
+        table.values[i] = static_cast<float>(i) / 255.0f;
+    }
+    return table;
+}
+
+constexpr CoefficientTable coefficients = makeCoefficientTable();
 
 } // namespace
 
@@ -89,7 +108,7 @@ unsigned char toCoefficientByte(float coefficient)
 
 float fromCoefficientByte(unsigned char byte)
 {
-    return static_cast<float>(byte) / 255.0f;
+    return coefficients.values[byte];
 }
 
 void toColorBytes(QRgb color, unsigned char* rgba)
@@ -161,63 +180,17 @@ void fillRecord(const SurfelInterface* surfel, SurfelInterface::PropertyDescript
     }
 }
 
-void applyRecord(const pnx::KillerSurfel& record, SurfelInterface::PropertyDescriptor descriptor,
-                 Scene* scene, SurfelInterface* surfel)
+SurfelInterface* addSurfel(const pnx::KillerSurfel& record, SurfelCollection* collection)
 {
-    if ((descriptor & SurfelInterface::POSITION) != 0)
-    {
-        scene->setSurfelPosition(surfel, toVector(record.position), false);
-    }
-    if ((descriptor & SurfelInterface::NORMAL) != 0)
-    {
-        scene->setSurfelNormal(surfel, toVector(record.normal), false);
-    }
-    if ((descriptor & SurfelInterface::TANGENT_AXES) != 0)
-    {
-        scene->setSurfelTangentAxes(surfel, toVector(record.tangentAxisU),
-                                    toVector(record.tangentAxisV), false);
-    }
-    if ((descriptor & SurfelInterface::RADIUS) != 0)
-    {
-        scene->setSurfelRadius(surfel, static_cast<float>(record.radius), false);
-    }
-    if ((descriptor & SurfelInterface::DIFFUSE_COLOR) != 0)
-    {
-        scene->setSurfelDiffuseColor(surfel, fromColorBytes(record.diffuseColor), false);
-    }
-    if ((descriptor & SurfelInterface::SPECULAR_COLOR) != 0)
-    {
-        scene->setSurfelSpecularColor(surfel, fromColorBytes(record.specularColor), false);
-    }
-    if ((descriptor & SurfelInterface::FLAGS) != 0)
-    {
-        scene->setSurfelFlags(surfel, record.flags, false);
-    }
-    if ((descriptor & SurfelInterface::AMBIENT_COEFFICIENT) != 0)
-    {
-        scene->setSurfelAmbientCoefficient(surfel, fromCoefficientByte(record.ambientCoefficient),
-                                           false);
-    }
-    if ((descriptor & SurfelInterface::DIFFUSE_COEFFICIENT) != 0)
-    {
-        scene->setSurfelDiffuseCoefficient(surfel, fromCoefficientByte(record.diffuseCoefficient),
-                                           false);
-    }
-    if ((descriptor & SurfelInterface::SPECULAR_COEFFICIENT) != 0)
-    {
-        scene->setSurfelSpecularCoefficient(
-            surfel, fromCoefficientByte(record.specularCoefficient), false);
-    }
-    if ((descriptor & SurfelInterface::SHININESS) != 0)
-    {
-        scene->setSurfelShininess(surfel, static_cast<float>(record.shininess), false);
-    }
-    if ((descriptor & SurfelInterface::TEXTURE_COORDINATE) != 0)
-    {
-        scene->setSurfelTextureCoordinate(
-            surfel, {static_cast<float>(record.textureU), static_cast<float>(record.textureV)},
-            false);
-    }
+    // Made with every value at once: the collection's class keeps those it carries.
+    return collection->addSurfel(
+        toVector(record.position), toVector(record.normal), toVector(record.tangentAxisU),
+        toVector(record.tangentAxisV), static_cast<float>(record.radius),
+        fromColorBytes(record.diffuseColor), fromColorBytes(record.specularColor), record.flags,
+        fromCoefficientByte(record.ambientCoefficient),
+        fromCoefficientByte(record.diffuseCoefficient),
+        fromCoefficientByte(record.specularCoefficient), static_cast<float>(record.shininess),
+        {static_cast<float>(record.textureU), static_cast<float>(record.textureV)}, false);
 }
 
 } // namespace PnxSurfelValues

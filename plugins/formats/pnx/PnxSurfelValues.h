@@ -4,7 +4,7 @@
 
 #include "model/SurfelInterface.h"
 
-class Scene;
+class SurfelCollection;
 
 namespace pnx
 {
@@ -27,11 +27,10 @@ float fromCoefficientByte(unsigned char byte);
 void toColorBytes(QRgb color, unsigned char* rgba);
 QRgb fromColorBytes(const unsigned char* rgba);
 
-// The values of the descriptor's properties of surfel into record, and back through the
-// scene's setters without signals.
+// The values of the descriptor's properties of surfel into record.
 void fillRecord(const SurfelInterface* surfel, SurfelInterface::PropertyDescriptor descriptor,
                 pnx::KillerSurfel& record);
-void applyRecord(const pnx::KillerSurfel& record, SurfelInterface::PropertyDescriptor descriptor,
-                 Scene* scene, SurfelInterface* surfel);
+// A new surfel of the collection with the record's values, without signals.
+SurfelInterface* addSurfel(const pnx::KillerSurfel& record, SurfelCollection* collection);
 
 } // namespace PnxSurfelValues
