@@ -410,8 +410,6 @@ void TessalyWindow::connectSignals()
     connect(rendererManager, &RendererManager::previewRendererEnabled, this,
             &TessalyWindow::handlePreviewRendererEnabled);
     Scene* scene = Scene::getInstance();
-    connect(scene, &Scene::objectModified, this, &TessalyWindow::handleObjectModified);
-    connect(scene, &Scene::objectMoved, this, &TessalyWindow::handleObjectMoved);
     connect(scene, &Scene::objectRenamed, this, &TessalyWindow::handleObjectRenamed);
     connect(scene, &Scene::objectAdded, this, &TessalyWindow::handleObjectAdded);
     connect(scene, &Scene::objectRemoved, this, &TessalyWindow::handleObjectRemoved);
@@ -557,16 +555,6 @@ void TessalyWindow::handlePreviewRendererEnabled(const bool on)
     previewRendererAction->setChecked(Configuration::getInstance()->isPreviewRendererEnabled());
 }
 
-void TessalyWindow::handleObjectModified()
-{
-    fileCommands->setModified(true);
-}
-
-void TessalyWindow::handleObjectMoved()
-{
-    fileCommands->setModified(true);
-}
-
 void TessalyWindow::refillObjectChooser()
 {
     objectChooser->clear();
@@ -579,19 +567,15 @@ void TessalyWindow::refillObjectChooser()
     objectChooser->setCurrentIndex(scene->getActiveObjectID());
 }
 
-// Every change to the set of objects or their names is a change to save; a file read marks
-// the scene unchanged again afterwards.
 void TessalyWindow::handleObjectRenamed()
 {
     refillObjectChooser();
-    fileCommands->setModified(true);
 }
 
 void TessalyWindow::handleObjectAdded()
 {
     refillObjectChooser();
     deleteObjectAction->setEnabled(true);
-    fileCommands->setModified(true);
 }
 
 void TessalyWindow::handleObjectRemoved()
@@ -601,7 +585,6 @@ void TessalyWindow::handleObjectRemoved()
     {
         deleteObjectAction->setEnabled(false);
     }
-    fileCommands->setModified(true);
 }
 
 void TessalyWindow::handleObjectChosen(const QString& name)

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "RenderedScene.h"
+#include "ToolMouseEvents.h"
 #include "painting/OrthoMapper.h"
 #include "tools/SelectionTool.h"
 
@@ -46,19 +47,7 @@ protected:
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent event(type, QPointF(p), QPointF(p), button, buttons, modifiers);
-        if (type == QEvent::MouseButtonPress)
-        {
-            tool->handleMousePressEvent(&event);
-        }
-        else if (type == QEvent::MouseButtonRelease)
-        {
-            tool->handleMouseReleaseEvent(&event);
-        }
-        else
-        {
-            tool->handleMouseMoveEvent(&event);
-        }
+        sendMouseEvent(*tool, type, QPointF(p), button, buttons, modifiers);
     }
     void press(QPoint p, Qt::MouseButton b = Qt::LeftButton)
     {
@@ -553,6 +542,10 @@ TEST_F(SelectionToolTest, ToolButtonAndMenu)
     QToolButton* button = tool->addButtonToToolBar(&bar);
     ASSERT_EQ(button, tool->getToolButton());
     EXPECT_EQ(button->objectName(), "Selection Tool");
+    // A focused button would take the arrow keys that turn the camera; its text is plain.
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(button->text(), "Selection Tool");
+    EXPECT_TRUE(button->whatsThis().startsWith("<img src=\"Resources/RectangleIcon.png\">"));
     EXPECT_TRUE(button->isCheckable());
     EXPECT_TRUE(button->isEnabled());
     ASSERT_NE(button->menu(), nullptr);
