@@ -189,11 +189,20 @@ bool InStream::readHeader()
         const uint64_t offset = getU64(q);
         const uint64_t size = getU64(q);
         // In order and apart: a file cannot make its sets count more often than it holds them.
-        if (offset < end || offset > fileSize || size > fileSize - offset ||
-            size < layout::setHeaderSize)
+        const std::string set = "surfel set " + std::to_string(i);
+        if (offset < end)
         {
-            status.fail("surfel set " + std::to_string(i) +
-                        " lies outside the file or over another set");
+            status.fail(set + " overlaps the set table or another set");
+            return false;
+        }
+        if (offset > fileSize || size > fileSize - offset)
+        {
+            status.fail("the file is truncated: " + set + " ends beyond it");
+            return false;
+        }
+        if (size < layout::setHeaderSize)
+        {
+            status.fail(set + " is too short for its header");
             return false;
         }
         setExtents[2 * i] = offset;
