@@ -404,8 +404,7 @@ int InStream::seekSurfelSet(unsigned int index)
         }
         if (count > UINT32_MAX)
         {
-            return status.fail(where + "resolution " + std::to_string(r) +
-                               " has too many surfels");
+            return status.fail(where + "resolution " + std::to_string(r) + " has too many surfels");
         }
         resolutionExtents[2 * r] = offset;
         resolutionExtents[2 * r + 1] = count;

@@ -123,9 +123,8 @@ void KillerSurfel::applyConversions()
     if ((missing & RADIUS) != 0)
     {
         // The radius of the circle with the area of the ellipse.
-        radius = (from & TANGENT_AXES) != 0
-                     ? std::sqrt(length(tangentAxisU) * length(tangentAxisV))
-                     : defaultRadius;
+        radius = (from & TANGENT_AXES) != 0 ? std::sqrt(length(tangentAxisU) * length(tangentAxisV))
+                                            : defaultRadius;
     }
     if ((missing & TANGENT_AXES) != 0)
     {

@@ -116,8 +116,7 @@ bool NormalCubeMap::decode(uint32_t code, double* normal) const
         return true;
     }
     // With the grid size known to the compiler its divisions become multiplications.
-    return cells == cells16 ? decodeCell<cells16>(code, normal)
-                            : decodeCell<cells32>(code, normal);
+    return cells == cells16 ? decodeCell<cells16>(code, normal) : decodeCell<cells32>(code, normal);
 }
 
 } // namespace pnx

@@ -59,8 +59,9 @@ std::string resolveTarget(const char* fileName)
 int createTemporary(const std::string& target, std::string* name)
 {
     std::random_device device;
-    std::mt19937_64 random(device() ^ static_cast<uint64_t>(
-                                          std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937_64 random(
+        device() ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         char suffix[32];
@@ -68,8 +69,7 @@ int createTemporary(const std::string& target, std::string* name)
                       static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
         *name = target + suffix;
         // The mode is that of any new file, narrowed by the umask.
-        const int descriptor =
-            ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int descriptor = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST)
         {
             return descriptor;
@@ -161,8 +161,7 @@ int OutStream::close(OutStream* stream)
         }
         else if (std::rename(stream->temporary.c_str(), stream->target.c_str()) != 0)
         {
-            stream->status.fail("cannot replace " + stream->target + ": " +
-                                std::strerror(errno));
+            stream->status.fail("cannot replace " + stream->target + ": " + std::strerror(errno));
         }
     }
     const bool failed = stream->status.hasFailed();
@@ -284,8 +283,7 @@ int OutStream::setBackVec3(double x, double y, double z)
     return 0;
 }
 
-int OutStream::setSceneCameraTransformTwice4x4(const float* scaleTranslation,
-                                               const float* rotation)
+int OutStream::setSceneCameraTransformTwice4x4(const float* scaleTranslation, const float* rotation)
 {
     if (!mayCall(State::HEADER, "setSceneCameraTransformTwice4x4"))
     {
@@ -438,8 +436,7 @@ int OutStream::setSurfelSetIdentifier(const char* text)
     return 0;
 }
 
-int OutStream::setSurfelSetTransformTwice4x4(const float* scaleTranslation,
-                                             const float* rotation)
+int OutStream::setSurfelSetTransformTwice4x4(const float* scaleTranslation, const float* rotation)
 {
     if (!mayCall(State::SET, "setSurfelSetTransformTwice4x4", true))
     {
@@ -508,8 +505,7 @@ int OutStream::writeSetHeader()
     {
         return status.fail("too many markers");
     }
-    const size_t size = layout::setHeaderSize + identifier.size() +
-                        markers * layout::markerSize +
+    const size_t size = layout::setHeaderSize + identifier.size() + markers * layout::markerSize +
                         static_cast<size_t>(resolutionCount) * layout::resolutionEntrySize;
     std::vector<unsigned char> header(size, 0);
     unsigned char* p = header.data();

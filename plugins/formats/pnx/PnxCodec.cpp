@@ -35,9 +35,8 @@ const unsigned int singlePrecision = 0x3C000;
 void updateProgress(unsigned int set, unsigned int sets, unsigned int surfel, unsigned int surfels)
 {
     StatusBar* statusBar = StatusBar::getInstance();
-    const int progress = static_cast<int>(std::floor((set + 1.0) / sets * surfel * 100.0 /
-                                                         static_cast<double>(surfels) +
-                                                     0.5));
+    const int progress = static_cast<int>(
+        std::floor((set + 1.0) / sets * surfel * 100.0 / static_cast<double>(surfels) + 0.5));
     if (progress > statusBar->getProgress())
     {
         statusBar->setProgress(progress);
@@ -46,8 +45,8 @@ void updateProgress(unsigned int set, unsigned int sets, unsigned int surfel, un
 
 void closeProgress(unsigned int set, unsigned int sets)
 {
-    StatusBar::getInstance()->setProgress(
-        static_cast<int>(std::floor((set + 1.0) / sets * 100.0)), true);
+    StatusBar::getInstance()->setProgress(static_cast<int>(std::floor((set + 1.0) / sets * 100.0)),
+                                          true);
 }
 
 QByteArray toLocalPath(const QString& fileName)
@@ -167,8 +166,7 @@ bool PnxCodec::writeToFile(QString fileName, bool activeObjectOnly)
         return refuse(tr("Cannot write %1: %2").arg(fileName, libraryError(pnx::getLastError())));
     }
     StatusBar::getInstance()->setProgress(100, true);
-    qCDebug(pnxLog, "PnxCodec: writeToFile: %u sets written to %s", nofSets,
-            qPrintable(fileName));
+    qCDebug(pnxLog, "PnxCodec: writeToFile: %u sets written to %s", nofSets, qPrintable(fileName));
     return true;
 }
 
@@ -206,7 +204,8 @@ bool PnxCodec::writeSet(pnx::OutStream* out, Object* object)
         for (SurfelInterface* s = collection->getFirstSurfel(); s != nullptr;
              s = collection->getNextSurfel(), ++index)
         {
-            for (auto slot = markerSlots.constFind(s); slot != markerSlots.cend() && slot.key() == s; ++slot)
+            for (auto slot = markerSlots.constFind(s);
+                 slot != markerSlots.cend() && slot.key() == s; ++slot)
             {
                 indices[slot.value()] = index;
             }
@@ -338,8 +337,7 @@ bool PnxCodec::readFromFile(QString fileName, bool add)
     }
     StatusBar::getInstance()->setProgress(100, true);
     lastReadHadCamera = hasCamera;
-    qCDebug(pnxLog, "PnxCodec: readFromFile: %u sets read from %s", nofSets,
-            qPrintable(fileName));
+    qCDebug(pnxLog, "PnxCodec: readFromFile: %u sets read from %s", nofSets, qPrintable(fileName));
     return true;
 }
 
@@ -416,10 +414,10 @@ std::unique_ptr<Object> PnxCodec::readSet(pnx::InStream* in, SetMarkers* markers
         markers->object = object.get();
         for (unsigned int k = 0; k < m; ++k)
         {
-            markers->positions.append(
-                {static_cast<float>(in->getFieldDoubleArrIdx(pnx::SURFEL_SET_MARKER_SURFEL_US, k, 0)),
-                 static_cast<float>(
-                     in->getFieldDoubleArrIdx(pnx::SURFEL_SET_MARKER_SURFEL_VS, k, 0))});
+            markers->positions.append({static_cast<float>(in->getFieldDoubleArrIdx(
+                                           pnx::SURFEL_SET_MARKER_SURFEL_US, k, 0)),
+                                       static_cast<float>(in->getFieldDoubleArrIdx(
+                                           pnx::SURFEL_SET_MARKER_SURFEL_VS, k, 0))});
         }
         markers->surfels = pinned;
     }

@@ -41,9 +41,9 @@ TEST_P(CubeMap, EveryDirectionComesBackWithinHalfACellDiagonal)
     }
     EXPECT_LE(largest, bound);
     // Axes, face edges and corners, and vectors of any length.
-    const double special[][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},   {0, -1, 0},   {0, 0, 1},
-                                 {0, 0, -1}, {1, 1, 0},  {1, -1, 1},  {-1, -1, -1}, {1e-30, 0, 0},
-                                 {1e30, 2e30, -3e30}};
+    const double special[][3] = {{1, 0, 0},    {-1, 0, 0},    {0, 1, 0},          {0, -1, 0},
+                                 {0, 0, 1},    {0, 0, -1},    {1, 1, 0},          {1, -1, 1},
+                                 {-1, -1, -1}, {1e-30, 0, 0}, {1e30, 2e30, -3e30}};
     for (const auto& n : special)
     {
         double back[3];

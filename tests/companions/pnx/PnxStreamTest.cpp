@@ -314,9 +314,9 @@ TEST_F(PnxStream, AReaderGetsPointsVectorsAndMatricesInItsOwnFrame)
     ASSERT_EQ(in->seekSurfelSet(0), 0);
     ASSERT_EQ(in->apiGetScalationTranslation4x4(pnx::Transform::SURFEL_SET, st), 0);
     EXPECT_EQ(st[0], 2.0f);
-    EXPECT_EQ(st[5], 4.0f);    // the file's z scale is the reader's y scale
-    EXPECT_EQ(st[10], 3.0f);   // and the file's y the reader's -z
-    EXPECT_EQ(st[14], -5.0f);  // a move away from the viewer
+    EXPECT_EQ(st[5], 4.0f);   // the file's z scale is the reader's y scale
+    EXPECT_EQ(st[10], 3.0f);  // and the file's y the reader's -z
+    EXPECT_EQ(st[14], -5.0f); // a move away from the viewer
     ASSERT_EQ(in->seekResolution(0), 0);
     ASSERT_EQ(in->readSurfel(), 0);
     const pnx::KillerSurfel& read = in->getSurfel();

@@ -336,8 +336,8 @@ TEST_F(PnxFile, HintsCarryTheCompressionAndTheFixedBits)
         EXPECT_EQ(hints & 0xCu, c.bits);
         EXPECT_EQ(hints & 0xF0000u, 0xF0000u);
         // position, normal, radius, both colours, flags, coefficients, shininess, texture.
-        EXPECT_EQ(hints & ~0xF000Cu, 0x1u | 0x2u | 0x10u | 0x400u | 0x1000u | 0x8000000u |
-                                         0x200u | 0x800u | 0x2000u | 0x8000u | 0x80u);
+        EXPECT_EQ(hints & ~0xF000Cu, 0x1u | 0x2u | 0x10u | 0x400u | 0x1000u | 0x8000000u | 0x200u |
+                                         0x800u | 0x2000u | 0x8000u | 0x80u);
 
         const QString file = path("hints.pnx");
         ASSERT_TRUE(codec.writeToFile(file, false));
@@ -599,17 +599,16 @@ const Corruption corruptions[] = {
     {"MarkerCountHuge", [] { return withU32(firstSetAt, 8, 0x7fffffff); }, "longer"},
     {"ResolutionCountHuge", [] { return withU32(firstSetAt, 12, 0x7fffffff); }, "longer"},
     {"PreferredResolutionMissing", [] { return withU32(firstSetAt, 16, 5); }, "preferred"},
-    {"SurfelCountHuge", [] { return withU64(firstResolutionTableAt, 8, 1ull << 40); },
-     "outside"},
+    {"SurfelCountHuge", [] { return withU64(firstResolutionTableAt, 8, 1ull << 40); }, "outside"},
     {"SurfelCountOneTooMany", [] { return withU64(firstResolutionTableAt, 8, 3); }, "outside"},
-    {"RecordsBeforeTheirTable", [] { return withU64(firstResolutionTableAt, 0, 10); },
-     "outside"},
+    {"RecordsBeforeTheirTable", [] { return withU64(firstResolutionTableAt, 0, 10); }, "outside"},
     {"NormalCodeOutside",
      []
      {
          // The first record's normal follows its position.
          QByteArray bytes = validFile();
-         const qsizetype record = static_cast<qsizetype>(u64At(bytes, firstResolutionTableAt(bytes)));
+         const qsizetype record =
+             static_cast<qsizetype>(u64At(bytes, firstResolutionTableAt(bytes)));
          qToLittleEndian<quint16>(0xFFF0, bytes.data() + record + 12);
          return bytes;
      },
@@ -833,7 +832,10 @@ TEST_F(PnxMarkers, SlotsWithoutSurfelFollowThePinnedOnes)
     // On the active (last) set: slot 0 names no surfel, slot 1 surfel 1, slot 2 surfel 1 again
     // (only the first slot pins a surfel), slot 3 a surfel beyond the set.
     const QString file = path("slots.pnx");
-    writeSets(file, {{pnx::POSITION, 3, {pnx::NO_MARKER_SURFEL, 1, 1, 99}, {0.0, 0.1, 0.2, 0.3},
+    writeSets(file, {{pnx::POSITION,
+                      3,
+                      {pnx::NO_MARKER_SURFEL, 1, 1, 99},
+                      {0.0, 0.1, 0.2, 0.3},
                       {1.0, 1.1, 1.2, 1.3}}});
 
     ASSERT_TRUE(codec.readFromFile(file, false));
@@ -853,11 +855,14 @@ namespace
 // Runs the dialog that customize shows: checks its controls, then lets act close it.
 void whenDialogShows(const std::function<void(QDialog*)>& act)
 {
-    QTimer::singleShot(0, [act]() {
-        QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(dialog);
-    });
+    QTimer::singleShot(0,
+                       [act]()
+                       {
+                           QDialog* dialog =
+                               qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                           ASSERT_NE(dialog, nullptr);
+                           act(dialog);
+                       });
 }
 
 } // namespace
