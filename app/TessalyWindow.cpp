@@ -34,6 +34,7 @@
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "plugins/ToolInterface.h"
+#include "resources/BitmapManagerTool.h"
 #include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
@@ -229,6 +230,12 @@ bool TessalyWindow::startUp()
     setWindowIcon(QIcon(QStringLiteral("Resources/TessalyIcon.png")));
     fileCommands->setScenePresent(false);
     fileCommands->setModified(false);
+
+    SplashScreen::getInstance()->showText(QStringLiteral("Reading brush bitmaps..."));
+    if (BitmapManagerTool* builder = CoreResourceTools::getInstance()->getBitmapManagerTool())
+    {
+        builder->readBrushBitmaps();
+    }
 
     statusBar()->showMessage(QStringLiteral("Ready"), messageTimeout);
     setFocusPolicy(Qt::StrongFocus);

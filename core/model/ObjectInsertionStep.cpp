@@ -8,6 +8,7 @@ ObjectInsertionStep::ObjectInsertionStep(Object* object, bool makeActive)
     : EditStep(QStringLiteral("Add Object")), object(object), active(makeActive)
 {
     Scene* scene = Scene::getInstance();
+    previousActive = scene->getActiveObject();
     scene->addObject(object, makeActive, true);
     index = scene->getObjectIndex(object);
     const SurfelCollection* collection = object->getSurfelCollection();
@@ -26,7 +27,13 @@ ObjectInsertionStep::~ObjectInsertionStep()
 
 void ObjectInsertionStep::undo()
 {
-    Scene::getInstance()->takeObject(object, true);
+    Scene* scene = Scene::getInstance();
+    scene->takeObject(object, true);
+    // The object that was active before is active again.
+    if (active && previousActive != nullptr && scene->getObjectIndex(previousActive) >= 0)
+    {
+        scene->setActiveObject(previousActive->getName(), true);
+    }
     done = false;
 }
 

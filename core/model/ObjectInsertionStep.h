@@ -20,6 +20,8 @@ public:
 
 private:
     Object* object;
+    // Undo runs after every later step was undone, so this object is in the scene again.
+    Object* previousActive = nullptr;
     int index;
     bool active;
     qint64 byteSize;
