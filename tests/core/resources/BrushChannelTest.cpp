@@ -31,9 +31,12 @@ TEST(BrushChannel, OneOrTwoComponentsTakeTheLuminanceInTheFirstOnly)
         QRgb pixel;
         float luminance;
     } pixels[] = {
-        {qRgb(255, 0, 0), 0.3f},           {qRgb(0, 255, 0), 0.59f},
-        {qRgb(0, 0, 255), 0.11f},          {qRgb(255, 255, 255), 1.0f},
-        {qRgb(100, 50, 20), 0.24196078f},  {qRgb(10, 200, 30), 0.48745098f},
+        {qRgb(255, 0, 0), 0.3f},
+        {qRgb(0, 255, 0), 0.59f},
+        {qRgb(0, 0, 255), 0.11f},
+        {qRgb(255, 255, 255), 1.0f},
+        {qRgb(100, 50, 20), 0.24196078f},
+        {qRgb(10, 200, 30), 0.48745098f},
         {qRgb(0, 0, 0), 0.0f},
     };
     const int width = int(std::size(pixels));

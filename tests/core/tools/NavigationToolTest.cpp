@@ -174,8 +174,8 @@ TEST_F(ToolTest, ALeftDragTurnsByTheTrackballAngle)
         chooseItem(button("Navigation Tool"), item);
         for (const auto& d : drags)
         {
-            SCOPED_TRACE(std::string(d.name) + (item == NavigationTool::SCENE_ITEM ? ", scene"
-                                                                                  : ", object"));
+            SCOPED_TRACE(std::string(d.name) +
+                         (item == NavigationTool::SCENE_ITEM ? ", scene" : ", object"));
             Scene::getInstance()->setRotation(0, 0, 0, 1, false);
             object->setRotation(0, 0, 0, 1, false);
             drag(Qt::LeftButton, Qt::NoModifier, start, d.to);
