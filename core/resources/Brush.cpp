@@ -7,6 +7,8 @@
 #include "BrushDefinitionReader.h"
 #include "BrushFileSet.h"
 #include "FileTools.h"
+#include "ResourceLogging.h"
+#include "StatusBar.h"
 #include "model/SurfelInterface.h"
 
 const char* const Brush::magic = "KVLRBDFT";
@@ -184,6 +186,15 @@ int Brush::load(const QString& fromDirectory, const QString& fileName)
     return loadDefinition(joinPath(directory, fileName));
 }
 
+void Brush::reportDroppedChannel(const QString& channel, const QString& reason) const
+{
+    // The brush is still usable; the user should know what it lacks.
+    const QString message =
+        QStringLiteral("Brush \"%1\" has no %2 channel: %3").arg(name, channel, reason);
+    qCWarning(resourceLog).noquote() << "Brush: load:" << message;
+    StatusBar::getInstance()->showMessage(message, droppedChannelMessageTimeout);
+}
+
 int Brush::loadDefinition(const QString& path)
 {
     BrushDefinitionReader reader;
@@ -220,10 +231,15 @@ int Brush::loadDefinition(const QString& path)
         }
         const int components = SurfelInterface::getNumOfPropertyBrushComponents(property);
         auto channel = std::make_unique<BrushChannel>();
-        const int loaded = channel->load(reader, directory, components, size);
+        QString reason;
+        const int loaded = channel->load(reader, directory, components, size, &reason);
         if (loaded < 0)
         {
             return -1;
+        }
+        if (loaded == 0)
+        {
+            reportDroppedChannel(SurfelInterface::getUserReadableProperty(property), reason);
         }
         channels[slot] = loaded > 0 ? std::move(channel) : nullptr;
 
@@ -235,10 +251,16 @@ int Brush::loadDefinition(const QString& path)
         if (alphaWord == "alpha")
         {
             auto alpha = std::make_unique<BrushChannel>();
-            const int alphaLoaded = alpha->load(reader, directory, 1, size);
+            const int alphaLoaded = alpha->load(reader, directory, 1, size, &reason);
             if (alphaLoaded < 0)
             {
                 return -1;
+            }
+            if (alphaLoaded == 0)
+            {
+                reportDroppedChannel(SurfelInterface::getUserReadableProperty(property) +
+                                         QStringLiteral(" alpha"),
+                                     reason);
             }
             alphaChannels[slot] = alphaLoaded > 0 ? std::move(alpha) : nullptr;
         }

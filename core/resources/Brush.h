@@ -79,7 +79,11 @@ public:
     QImage createPreviewImage(unsigned width, unsigned height, bool withAlpha) const;
 
 private:
+    static constexpr int droppedChannelMessageTimeout = 5000;
+
     int loadDefinition(const QString& path);
+    // A channel the definition names could not be built and is left out.
+    void reportDroppedChannel(const QString& channel, const QString& reason) const;
 
     QString name;
     QString directory;

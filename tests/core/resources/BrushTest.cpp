@@ -2,9 +2,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "BrushTestImages.h"
 #include "FileSizeLimit.h"
 #include "ReadOnlyDirectory.h"
+#include "StatusBar.h"
 #include "model/SurfelInterface.h"
 #include "resources/Brush.h"
 
@@ -276,11 +279,20 @@ TEST_F(BrushFiles, BitmapNamesThatLeaveTheDirectoryDropTheirChannel)
         ASSERT_TRUE(writeAll(brushes + "/b.kvb", "KVLRBDFT\n4 4\n2\n8 " + name + " alpha " + name +
                                                      "\n16 good.bmp alpha good.bmp\n"));
         Brush brush;
+        QSignalSpy said(StatusBar::getInstance(), &StatusBar::messageShown);
         ASSERT_EQ(brush.load(brushes, QStringLiteral("b.kvb")), 1);
         EXPECT_FALSE(brush.hasChannel(S::DIFFUSE_COLOR));
         EXPECT_FALSE(brush.hasAlphaChannel(S::DIFFUSE_COLOR));
         EXPECT_TRUE(brush.hasChannel(S::SPECULAR_COLOR)) << "the reader stays in step";
         EXPECT_TRUE(brush.hasAlphaChannel(S::SPECULAR_COLOR));
+        // The user is told which channels went and why.
+        const QString why =
+            QStringLiteral("its bitmap name \"%1\" leads out of the brush's folder").arg(name);
+        ASSERT_EQ(said.count(), 2);
+        EXPECT_EQ(said.at(0).at(0).toString(),
+                  QStringLiteral("Brush \"b\" has no Diff.Color channel: ") + why);
+        EXPECT_EQ(said.at(1).at(0).toString(),
+                  QStringLiteral("Brush \"b\" has no Diff.Color alpha channel: ") + why);
     }
 }
 

@@ -164,6 +164,28 @@ TEST_F(SelectionToolTest, EllipseAndLassoSelectTheirInsides)
     expectSelectedInside(QRectF(20, 20, 20, 25), S1);
 }
 
+// The shapes select the active object's surfels only, whichever objects the picture shows there
+// and in whatever order the scene lists them, and the stored count is theirs.
+TEST_F(SelectionToolTest, OnlyTheActiveObjectsSurfelsAreSelectedAndCounted)
+{
+    // A second plate beside the first, at the same depth, partly under the rectangle.
+    Object* other = addPlate("other", 60.0f, 0.0f, plateZ, 40.0f, 2.0f, 0xff2050a0u, false);
+    for (Object* active : {plate, other, plate})
+    {
+        SCOPED_TRACE(active->getName().toStdString());
+        Scene::getInstance()->setActiveObject(active->getName(), true);
+        render();
+        dragRectangle({40, 40}, {190, 160});
+        const int members = countFlag(active, S1);
+        EXPECT_GT(members, 100);
+        EXPECT_EQ(countFlag(active == plate ? other : plate, S1), 0);
+        EXPECT_EQ(tool->getSelectionSize(SurfelInterface::SELECTION_1), members);
+        tool->updateSelectionCounters();
+        EXPECT_EQ(tool->getSelectionSize(SurfelInterface::SELECTION_1), members);
+        tool->clearSelection(true, true);
+    }
+}
+
 TEST_F(SelectionToolTest, HiddenSurfelsDoNotJoin)
 {
     // A second layer of the same object, far behind the plate.
