@@ -1,10 +1,17 @@
 #include <QApplication>
 
+#include "BatchCommandLine.h"
+#include "BatchMode.h"
 #include "FileCommands.h"
 #include "TessalyWindow.h"
 
 int main(int argc, char** argv)
 {
+    // Decided before the toolkit starts: a batch command must not need a display.
+    if (BatchCommandLine::asksForBatch(argc, argv))
+    {
+        return BatchMode::run(argc, argv);
+    }
     QApplication application(argc, argv);
     TessalyWindow* window = new TessalyWindow();
     if (!window->isStartedUp())
@@ -16,11 +23,11 @@ int main(int argc, char** argv)
     window->show();
     // Let the window appear before a large scene from the command line is read.
     QCoreApplication::processEvents();
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1)
+    const QString file = BatchCommandLine::getWindowFile(QCoreApplication::arguments());
+    if (!file.isEmpty())
     {
         window->setCurrentFileFilter(FileCommands::allSupportedFilesFilter);
-        window->load(arguments.at(1));
+        window->load(file);
     }
     QObject::connect(&application, &QApplication::lastWindowClosed, &application,
                      &QApplication::quit);
