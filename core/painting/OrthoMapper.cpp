@@ -132,6 +132,13 @@ void OrthoMapper::handleBufferSizeChanged(QSize size, bool redraw)
     }
 }
 
+void OrthoMapper::setToolShape(float newHalfWidth, float newHalfHeight, float newDepth)
+{
+    halfWidth = newHalfWidth;
+    halfHeight = newHalfHeight;
+    depth = newDepth;
+}
+
 void OrthoMapper::initAdjustCursorShape()
 {
     savedHalfWidth = halfWidth;

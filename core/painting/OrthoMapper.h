@@ -51,6 +51,8 @@ public:
     // the viewport or the settings changed.
     void reset();
     void handleBufferSizeChanged(QSize size, bool redraw);
+    // The tool's half width and height and its depth, in camera units; the angle stays.
+    void setToolShape(float newHalfWidth, float newHalfHeight, float newDepth);
     void initAdjustCursorShape();
     // delta in mouse pixels since initAdjustCursorShape(): the size, width, height and depth
     // scale by scaleForDrag(delta), the angle turns by 0.01 radians a pixel.
