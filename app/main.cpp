@@ -4,14 +4,13 @@
 #include "BatchMode.h"
 #include "FileCommands.h"
 #include "TessalyWindow.h"
+#include "ThreadDrain.h"
 
-int main(int argc, char** argv)
+namespace
 {
-    // Decided before the toolkit starts: a batch command must not need a display.
-    if (BatchCommandLine::asksForBatch(argc, argv))
-    {
-        return BatchMode::run(argc, argv);
-    }
+
+int runWindow(int argc, char** argv)
+{
     QApplication application(argc, argv);
     TessalyWindow* window = new TessalyWindow();
     if (!window->isStartedUp())
@@ -32,4 +31,16 @@ int main(int argc, char** argv)
     QObject::connect(&application, &QApplication::lastWindowClosed, &application,
                      &QApplication::quit);
     return application.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Decided before the toolkit starts: a batch command must not need a display.
+    const int result = BatchCommandLine::asksForBatch(argc, argv) ? BatchMode::run(argc, argv)
+                                                                  : runWindow(argc, argv);
+    // The toolkit ends some worker threads in the background after its application object.
+    waitForPooledThreadsToEnd(2000);
+    return result;
 }

@@ -279,7 +279,7 @@ TEST_F(FormatDirectory, DestroyingTheManagerDeletesItsObjectBeforeUnloading)
     EXPECT_FALSE(QLibrary(path).isLoaded());
 }
 
-TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneSurfelListScanAndXyzFormats)
+TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneSurfelListPnxScanAndXyzFormats)
 {
     FileFormatPluginManager* manager = FileFormatPluginManager::getInstance();
     ASSERT_TRUE(manager->initialize(QStringLiteral(TESSALY_FORMAT_DIR)));
@@ -287,8 +287,8 @@ TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneSurfelListScanAndXyzFormats)
     EXPECT_EQ(FileFormatPluginRegistry::getInstance()->getFilters(),
               QStringList({"Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl *.gltf *.glb "
                            "*.fbx *.dae *.3ds *.dxf)",
-                           "Surfel List File (*.slf)", "Tessaly Scene (*.tly)",
-                           "XYZ Points (*.xyz)"}));
+                           "Surfel File Format (*.pnx)", "Surfel List File (*.slf)",
+                           "Tessaly Scene (*.tly)", "XYZ Points (*.xyz)"}));
     QByteArray scene(64, '\0');
     std::memcpy(scene.data(), "Tessaly Scene", 14);
     FileFormatPluginInterface* plugin = manager->probe(scene.constData());
@@ -299,6 +299,11 @@ TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneSurfelListScanAndXyzFormats)
     plugin = manager->probe(list.constData());
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->getFileSuffix(), "slf");
+    QByteArray pnx(64, '\0');
+    std::memcpy(pnx.data(), "GFLF", 4);
+    plugin = manager->probe(pnx.constData());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getFileSuffix(), "pnx");
     FileFormatPluginManager::destroyInstance();
     Configuration::destroyInstance();
 }
