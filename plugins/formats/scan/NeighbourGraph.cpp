@@ -16,7 +16,7 @@ void NeighbourGraph::build(const PointSearch& search, int neighbourCount, int se
         n,
         [&](std::size_t i)
         {
-            thread_local std::vector<int> found;
+            std::vector<int> found;
             search.nearest(i, count, found);
             std::copy_n(found.begin(), std::min<std::size_t>(found.size(), k),
                         indices.begin() + static_cast<std::ptrdiff_t>(i * k));

@@ -30,8 +30,8 @@ PointSearch::~PointSearch() = default;
 
 void PointSearch::nearest(std::size_t i, int count, std::vector<int>& found) const
 {
-    thread_local std::vector<int> indices;
-    thread_local std::vector<double> distances;
+    std::vector<int> indices;
+    std::vector<double> distances;
     found.clear();
     if (count <= 0 || size() < 2)
     {
