@@ -70,15 +70,16 @@ QString filterOfSuffix(const QString& fileName)
 QString saveFilterOf(const QString& fileName, const QString& openedWith)
 {
     const QString written = filterOfSuffix(fileName);
-    if (!written.isEmpty() || (!openedWith.isEmpty() && openedWith != FileCommands::allSupportedFilesFilter))
+    if (!written.isEmpty() ||
+        (!openedWith.isEmpty() && openedWith != FileCommands::allSupportedFilesFilter))
     {
         return written.isEmpty() ? openedWith : written;
     }
     const QString suffix = FileTools::getSuffix(FileTools::getFileName(fileName));
     for (const QString& filter : formatFilters())
     {
-        if (!suffix.isEmpty() &&
-            FileFormatPluginManager::getFilterSuffixes(filter).contains(suffix, Qt::CaseInsensitive))
+        if (!suffix.isEmpty() && FileFormatPluginManager::getFilterSuffixes(filter).contains(
+                                     suffix, Qt::CaseInsensitive))
         {
             return filter;
         }

@@ -288,8 +288,7 @@ static void OrientBunnyVertices(benchmark::State& state)
                              p[ScanPoints::NormalZ]);
     }
     const QString path = writeText("bunny.xyz", text);
-    readAndOrient(state, path,
-                  [&normals](SurfelInterface*, unsigned int i) { return normals[i]; });
+    readAndOrient(state, path, [&normals](SurfelInterface*, unsigned int i) { return normals[i]; });
 }
 BENCHMARK(OrientBunnyVertices)->Unit(benchmark::kMillisecond);
 

@@ -116,8 +116,9 @@ FileFormatPluginInterface* FileFormatPluginManager::probe(const QByteArray& star
         {
             continue;
         }
-        const bool named = !suffix.isEmpty() &&
-                           getFilterSuffixes(plugin->getFileFilter()).contains(suffix, Qt::CaseInsensitive);
+        const bool named =
+            !suffix.isEmpty() &&
+            getFilterSuffixes(plugin->getFileFilter()).contains(suffix, Qt::CaseInsensitive);
         if (current == nullptr || named)
         {
             current = std::move(plugin);

@@ -286,8 +286,8 @@ TEST_F(WindowTest, SaveAsStartsWithTheFormatOfTheScenesFile)
 {
     for (const char* codec : {"libScanCodec.so", "libXyzCodec.so"})
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_FORMAT_DIR "/") + codec,
-                                formats + "/" + codec));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(TESSALY_FORMAT_DIR "/") + codec, formats + "/" + codec));
     }
     ASSERT_TRUE(startWindow());
     const QString scans = QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl "
@@ -302,11 +302,8 @@ TEST_F(WindowTest, SaveAsStartsWithTheFormatOfTheScenesFile)
         QString openedWith;
         QString preselected;
     } cases[] = {
-        {"in.slf", all, slf},
-        {"in.tly", all, tly},
-        {"in.tly", tly, tly},
-        {"kit.xyz", all, xyz},
-        {"kit.xyz", scans, xyz},
+        {"in.slf", all, slf},  {"in.tly", all, tly},    {"in.tly", tly, tly},
+        {"kit.xyz", all, xyz}, {"kit.xyz", scans, xyz},
     };
     for (const auto& c : cases)
     {

@@ -84,7 +84,8 @@ bool writeScanSeed(const QString& path, char suffix, const QByteArray& content)
 {
     QFile file(path);
     const QByteArray bytes = suffix + content;
-    return !content.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return !content.isEmpty() && file.open(QIODevice::WriteOnly) &&
+           file.write(bytes) == bytes.size();
 }
 
 QByteArray readAndRemove(const QString& path)

@@ -8,10 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The seeds' first bytes index this list (FuzzSeeds.cpp).
-    static const char* const names[] = {"input.ply", "input.pcd",  "input.xyz", "input.obj",
-                                        "input.off", "input.stl",  "input.gltf", "input.glb",
-                                        "input.fbx", "input.dae",  "input.3ds", "input.dxf",
-                                        "input"};
+    static const char* const names[] = {
+        "input.ply", "input.pcd", "input.xyz", "input.obj", "input.off", "input.stl", "input.gltf",
+        "input.glb", "input.fbx", "input.dae", "input.3ds", "input.dxf", "input"};
     if (size == 0)
     {
         return 0;

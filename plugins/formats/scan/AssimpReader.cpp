@@ -306,9 +306,9 @@ bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints&
                          .arg(QString::fromLatin1(suffix).toUpper());
             return false;
         }
-        const aiScene* scene = importer.ReadFile(
-            files.getShownName().toStdString(),
-            aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure);
+        const aiScene* scene = importer.ReadFile(files.getShownName().toStdString(),
+                                                 aiProcess_Triangulate | aiProcess_SortByPType |
+                                                     aiProcess_ValidateDataStructure);
         bool read = false;
         if (scene == nullptr || scene->mRootNode == nullptr)
         {

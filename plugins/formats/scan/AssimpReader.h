@@ -8,10 +8,11 @@
 
 class ScanProgress;
 
-// Reads the meshes of the formats other tools exchange (glTF and GLB, FBX, COLLADA, 3DS, DXF) through Assimp: every triangle of every mesh, placed where the scene's nodes put it,
-// with the normals and colours the file gives at the corners, else the colour of the mesh's
-// material. The files a model refers to (glTF buffers, ...) are read only from its own folder
-// and the folders below it.
+// Reads the meshes of the formats other tools exchange (glTF and GLB, FBX, COLLADA, 3DS, DXF)
+// through Assimp: every triangle of every mesh, placed where the scene's nodes put it, with the
+// normals and colours the file gives at the corners, else the colour of the mesh's material. The
+// files a model refers to (glTF buffers, ...) are read only from its own folder and the folders
+// below it.
 class AssimpReader
 {
 public:

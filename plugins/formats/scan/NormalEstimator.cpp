@@ -29,7 +29,8 @@ Eigen::Matrix3d spreadOf(const ScanPoints& points, std::size_t i, const std::vec
     Eigen::Matrix3d products = Eigen::Matrix3d::Zero();
     for (int j = 0; j < count; ++j)
     {
-        const float* p = points.point(static_cast<std::size_t>(nearest[static_cast<std::size_t>(j)]));
+        const float* p =
+            points.point(static_cast<std::size_t>(nearest[static_cast<std::size_t>(j)]));
         const Eigen::Vector3d d(static_cast<double>(p[ScanPoints::X]) - origin[ScanPoints::X],
                                 static_cast<double>(p[ScanPoints::Y]) - origin[ScanPoints::Y],
                                 static_cast<double>(p[ScanPoints::Z]) - origin[ScanPoints::Z]);
@@ -119,7 +120,7 @@ void fit(ScanPoints& points, std::size_t i, const std::vector<int>& nearest, int
         // A neighbourhood on a line (up to the precision of float positions) has no direction
         // of least spread of its own.
         normal = spread[1] > 1e-6 * spread[2] ? Eigen::Vector3d(solver.eigenvectors().col(0))
-                                               : across(solver.eigenvectors().col(2));
+                                              : across(solver.eigenvectors().col(2));
     }
     float* p = points.point(i);
     for (int c = 0; c < 3; ++c)

@@ -95,9 +95,9 @@ float edgeWeight(const float* position, const float* normal, const float* otherP
                      otherPosition[2] - position[2]};
     const float length = std::sqrt(dot(step, step));
     const float across =
-        length > 0.0f ? 0.5f * (std::fabs(dot(normal, step)) + std::fabs(dot(otherNormal, step))) /
-                            length
-                      : 0.0f;
+        length > 0.0f
+            ? 0.5f * (std::fabs(dot(normal, step)) + std::fabs(dot(otherNormal, step))) / length
+            : 0.0f;
     return 1.0f - std::fabs(dot(normal, otherNormal)) + across;
 }
 

@@ -36,14 +36,10 @@ const struct
     const char* name;
     ScanPoints::Field field;
 } aliases[] = {
-    {"normal_x", ScanPoints::NormalX},
-    {"normal_y", ScanPoints::NormalY},
-    {"normal_z", ScanPoints::NormalZ},
-    {"diffuse_red", ScanPoints::Red},
-    {"diffuse_green", ScanPoints::Green},
-    {"diffuse_blue", ScanPoints::Blue},
-    {"s", ScanPoints::TextureU},
-    {"t", ScanPoints::TextureV},
+    {"normal_x", ScanPoints::NormalX},    {"normal_y", ScanPoints::NormalY},
+    {"normal_z", ScanPoints::NormalZ},    {"diffuse_red", ScanPoints::Red},
+    {"diffuse_green", ScanPoints::Green}, {"diffuse_blue", ScanPoints::Blue},
+    {"s", ScanPoints::TextureU},          {"t", ScanPoints::TextureV},
 };
 
 } // namespace

@@ -259,22 +259,24 @@ bool readVertices(Cursor& cursor, const PlyHeader::Element& element, PlyHeader::
     }
     // Without a position the points would all lie at the origin.
     QStringList missing;
-    for (const ScanPoints::Field field : {ScanPoints::X, ScanPoints::Y, ScanPoints::Z})
+    const char* const names[] = {"x", "y", "z"};
+    for (int axis = 0; axis < 3; ++axis)
     {
-        if ((given & ScanPoints::bit(field)) == 0)
+        if ((given & ScanPoints::bit(static_cast<ScanPoints::Field>(ScanPoints::X + axis))) == 0)
         {
-            missing << QLatin1String(field == ScanPoints::X ? "x" : field == ScanPoints::Y ? "y" : "z");
+            missing << QLatin1String(names[axis]);
         }
+    }
+    if (missing.size() == 1)
+    {
+        *error = QStringLiteral("the vertices have no %1 property").arg(missing[0]);
+        return false;
     }
     if (!missing.isEmpty())
     {
-        const QString names = missing.size() == 1
-                                  ? missing[0]
-                                  : QStringList(missing.mid(0, missing.size() - 1)).join(", ") +
-                                        QStringLiteral(" and ") + missing.last();
-        *error = missing.size() == 1
-                     ? QStringLiteral("the vertices have no %1 property").arg(names)
-                     : QStringLiteral("the vertices have no %1 properties").arg(names);
+        const QString last = missing.takeLast();
+        *error = QStringLiteral("the vertices have no %1 and %2 properties")
+                     .arg(missing.join(QStringLiteral(", ")), last);
         return false;
     }
     points.fields |= given;

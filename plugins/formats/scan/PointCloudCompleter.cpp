@@ -65,11 +65,10 @@ bool onALine(const ScanPoints& points)
         products += d * d.transpose();
     }
     const Eigen::Vector3d centre = sum / static_cast<double>(n);
-    const Eigen::Vector3d spread = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(
-                                       products / static_cast<double>(n) -
-                                           centre * centre.transpose(),
-                                       Eigen::EigenvaluesOnly)
-                                       .eigenvalues();
+    const Eigen::Vector3d spread =
+        Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(
+            products / static_cast<double>(n) - centre * centre.transpose(), Eigen::EigenvaluesOnly)
+            .eigenvalues();
     return spread[1] <= 1e-6 * spread[2];
 }
 

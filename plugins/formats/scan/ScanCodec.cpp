@@ -248,8 +248,8 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         *error = tr("the format is not known");
         return false;
     }
-    return !mesh || MeshSampler::sample(points, triangles, ScanOptions::getMeshSurfels(),
-                                        meshShare, readShare, error);
+    return !mesh || MeshSampler::sample(points, triangles, ScanOptions::getMeshSurfels(), meshShare,
+                                        readShare, error);
 }
 
 Object* ScanCodec::makeObject(const QString& fileName, const ScanPoints& points)
@@ -303,7 +303,8 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
     const std::size_t dropped = points.dropInvalid();
     if (points.size() == 0)
     {
-        QString reason = dropped > 0 ? tr("no point has valid coordinates") : tr("it holds no points");
+        QString reason =
+            dropped > 0 ? tr("no point has valid coordinates") : tr("it holds no points");
         if (points.skippedLines > 0)
         {
             reason += QStringLiteral(" (") + skippedLines(points.skippedLines) + QLatin1Char(')');
@@ -335,8 +336,9 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
     }
     if (points.leftOutFaces > 0)
     {
-        notes << (points.leftOutFaces == 1 ? tr("left out %L1 face with missing or invalid corners")
-                                           : tr("left out %L1 faces with missing or invalid corners"))
+        notes << (points.leftOutFaces == 1
+                      ? tr("left out %L1 face with missing or invalid corners")
+                      : tr("left out %L1 faces with missing or invalid corners"))
                      .arg(points.leftOutFaces);
     }
     if (dropped > 0)
@@ -347,7 +349,8 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
     }
     if (merged > 0)
     {
-        notes << (merged == 1 ? tr("merged %L1 duplicate point") : tr("merged %L1 duplicate points"))
+        notes << (merged == 1 ? tr("merged %L1 duplicate point")
+                              : tr("merged %L1 duplicate points"))
                      .arg(merged);
     }
     readReport = notes.join(QStringLiteral("; "));

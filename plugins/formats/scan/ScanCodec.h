@@ -8,16 +8,16 @@ class Object;
 class ScanPoints;
 
 // The point clouds and meshes other tools write: PLY (text and binary, points or faces), PCD,
-// plain XYZ text, OBJ, OFF and STL, and through Assimp glTF and GLB, FBX, COLLADA, 3DS and DXF. Points become one object of surfels, meshes are sampled. Writes the active object as a
-// binary PLY file with every surfel attribute, or as XYZ text to a name ending in .xyz.
+// plain XYZ text, OBJ, OFF and STL, and through Assimp glTF and GLB, FBX, COLLADA, 3DS and DXF.
+// Points become one object of surfels, meshes are sampled. Writes the active object as a binary PLY
+// file with every surfel attribute, or as XYZ text to a name ending in .xyz.
 class ScanCodec : public FileFormatPluginInterface
 {
     Q_DECLARE_TR_FUNCTIONS(ScanCodec)
 
 public:
     bool isReadable(const char* header) override;
-    bool isReadableFile(const QByteArray& start, qint64 fileSize,
-                        const QString& fileName) override;
+    bool isReadableFile(const QByteArray& start, qint64 fileSize, const QString& fileName) override;
     // A file that cannot be read changes nothing in the scene.
     bool readFromFile(QString fileName, bool add) override;
     // Always writes the active object. A name with the suffix of a format that is only read

@@ -43,9 +43,8 @@ bool isNumberLine(const char* begin, const char* end)
 
 bool isObjLine(const char* begin, const char* end)
 {
-    static const char* const keywords[] = {"v ",      "vn ",     "vt ", "f ", "o ", "g ",
-                                           "s ",      "l ",      "p ",  "vp ", "mtllib ",
-                                           "usemtl "};
+    static const char* const keywords[] = {"v ", "vn ", "vt ", "f ",  "o ",      "g ",
+                                           "s ", "l ",  "p ",  "vp ", "mtllib ", "usemtl "};
     for (const char* keyword : keywords)
     {
         if (startsWith(begin, end - begin, keyword))
@@ -138,11 +137,10 @@ const struct
 {
     const char* suffix;
     Format format;
-} suffixes[] = {{"ply", Ply},     {"pcd", Pcd},   {"xyz", Xyz},     {"xyzn", Xyz},
-                {"xyzrgb", Xyz},  {"txt", Xyz},   {"pts", Xyz},     {"asc", Xyz},
-                {"obj", Obj},     {"off", Off},   {"stl", Stl},     {"gltf", Gltf},
-                {"glb", Glb},     {"fbx", Fbx},   {"dae", Collada}, {"3ds", ThreeDs},
-                {"dxf", Dxf}};
+} suffixes[] = {{"ply", Ply},     {"pcd", Pcd},   {"xyz", Xyz}, {"xyzn", Xyz}, {"xyzrgb", Xyz},
+                {"txt", Xyz},     {"pts", Xyz},   {"asc", Xyz}, {"obj", Obj},  {"off", Off},
+                {"stl", Stl},     {"gltf", Gltf}, {"glb", Glb}, {"fbx", Fbx},  {"dae", Collada},
+                {"3ds", ThreeDs}, {"dxf", Dxf}};
 
 } // namespace
 
@@ -196,8 +194,8 @@ Format recognise(const char* data, qint64 size, qint64 fileSize, Format suffix)
         fits.push_back(ThreeDs);
     }
     // A binary STL is 84 bytes and 50 per triangle, whatever its header says.
-    if (size >= 84 && 84 + 50 * static_cast<qint64>(qFromLittleEndian<quint32>(bytes + 80)) ==
-                          fileSize)
+    if (size >= 84 &&
+        84 + 50 * static_cast<qint64>(qFromLittleEndian<quint32>(bytes + 80)) == fileSize)
     {
         fits.push_back(Stl);
     }

@@ -8,8 +8,7 @@ class XyzCodec : public ScanCodec
 {
 public:
     bool isReadable(const char* header) override;
-    bool isReadableFile(const QByteArray& start, qint64 fileSize,
-                        const QString& fileName) override;
+    bool isReadableFile(const QByteArray& start, qint64 fileSize, const QString& fileName) override;
     // Always XYZ text of the active object.
     bool writeToFile(QString fileName, bool activeObjectOnly) override;
     QString getFileFilter() override { return QStringLiteral("XYZ Points (*.xyz)"); }

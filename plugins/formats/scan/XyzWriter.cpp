@@ -39,8 +39,8 @@ bool XyzWriter::write(const QString& fileName, SurfelCollection* surfels, QStrin
             const Vector3D position = surfel->getPosition();
             const Vector3D normal = surfel->getNormal();
             const QRgb colour = surfel->getDiffuseColor();
-            for (const float value : {position.x, position.y, position.z, normal.x, normal.y,
-                                      normal.z})
+            for (const float value :
+                 {position.x, position.y, position.z, normal.x, normal.y, normal.z})
             {
                 appendNumber(block, value, ' ');
             }

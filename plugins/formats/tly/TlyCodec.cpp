@@ -405,8 +405,7 @@ bool TlyCodec::writeObject(QDataStream& stream, Object* object, int descriptor, 
             surfel = collection->getNextSurfel();
         }
         // Past the stream, which would forget why a block was taken only in part.
-        if (!SaveFileWriting::writeAll(*stream.device(),
-                                       reinterpret_cast<const char*>(block.get()),
+        if (!SaveFileWriting::writeAll(*stream.device(), reinterpret_cast<const char*>(block.get()),
                                        records * recordSize))
         {
             return false;

@@ -7,24 +7,24 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
-#include <QTimer>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/io/PointCloudIO.h>
+#include <random>
 
 #include "ScanCodec.h"
 #include "ScanFiles.h"
 #include "ScanOptions.h"
 #include "ScanOptionsDialog.h"
 #include "ScanShapes.h"
-#include "XyzCodec.h"
 #include "StatusBar.h"
 #include "Surfel1.h"
+#include "XyzCodec.h"
 #include "model/Object.h"
 #include "model/SurfelCollection.h"
 
@@ -537,15 +537,17 @@ std::vector<BadCase> badCases()
          "does not parse"},
         // The fuzzer found that the library's PCD reader writes through a null pointer when a
         // file has two of the three normal fields.
-        {"PcdWithPartOfANormal", "part.pcd", ScanFiles::open3dPcd(false).replace("normal_z", "normal=z"),
-         "only part of a normal"},
-        {"PcdWithoutZ", "flat.pcd", ScanFiles::open3dPcd(true).replace("FIELDS x y z", "FIELDS x y w"),
-         "no x, y and z"},
+        {"PcdWithPartOfANormal", "part.pcd",
+         ScanFiles::open3dPcd(false).replace("normal_z", "normal=z"), "only part of a normal"},
+        {"PcdWithoutZ", "flat.pcd",
+         ScanFiles::open3dPcd(true).replace("FIELDS x y z", "FIELDS x y w"), "no x, y and z"},
         {"XyzOfWordsOnly", "words.xyz", "x y z\nno points here\n",
          "it holds no points (skipped 2 lines that are not points)"},
         {"PlyWithoutPosition", "colours.ply",
          ScanFiles::ply("ascii", {{"a", "float"}, {"b", "float"}}, {{1, 2}, {3, 4}}),
          "the vertices have no x, y and z properties"},
+        {"PlyWithOnlyX", "line.ply", ScanFiles::ply("ascii", {{"x", "float"}}, {{1}, {3}}),
+         "the vertices have no y and z properties"},
         {"PlyWithoutZ", "flat.ply",
          ScanFiles::ply("ascii", {{"x", "float"}, {"y", "float"}}, {{1, 2}, {3, 4}}),
          "the vertices have no z property"},
@@ -656,7 +658,6 @@ TEST_F(ScanCodecTest, MeshDensityComesFromTheOptionsDialog)
     ASSERT_NE(surfels, nullptr);
     EXPECT_EQ(surfels->getNofSurfels(), 2500u);
 }
-
 
 // What a reader passes over is counted in its message: lines that are not points, points at the
 // same place, faces with corners the file does not hold.
@@ -894,8 +895,8 @@ TEST_F(ScanCodecTest, ExchangedMeshesTakeTheirMaterialsColour)
         const QString file = path(QStringLiteral("painted.") + QLatin1String(f.suffix));
         ASSERT_TRUE(ScanFiles::exportTetrahedron(f.format, file, qRgb(200, 40, 90))) << f.format;
         SurfelCollection* surfels = readBack(file);
-        ASSERT_NE(surfels, nullptr) << f.format << ": "
-                                    << StatusBar::getInstance()->getMessage().toStdString();
+        ASSERT_NE(surfels, nullptr)
+            << f.format << ": " << StatusBar::getInstance()->getMessage().toStdString();
         ASSERT_EQ(surfels->getNofSurfels(), static_cast<unsigned int>(meshSurfels));
         EXPECT_EQ(surfels->getFirstSurfel()->getDiffuseColor(), qRgb(200, 40, 90)) << f.format;
     }
@@ -933,16 +934,16 @@ TEST_F(ScanCodecTest, RecognisesFilesByAWindowOfTheirStartTheirSizeAndTheirName)
     QByteArray comments;
     for (int i = 0; i < 40; ++i)
     {
-        comments += "# made by a scanner that writes a long header, line " +
-                    QByteArray::number(i) + "\n";
+        comments +=
+            "# made by a scanner that writes a long header, line " + QByteArray::number(i) + "\n";
     }
     QByteArray longComments;
     while (longComments.size() < FileFormatPluginInterface::probeWindow)
     {
         longComments += comments;
     }
-    const QByteArray open3dStl = ScanFiles::binaryStl(ScanFiles::tetrahedron())
-                                     .replace(0, 14, "Created by Ope");
+    const QByteArray open3dStl =
+        ScanFiles::binaryStl(ScanFiles::tetrahedron()).replace(0, 14, "Created by Ope");
     const struct
     {
         const char* fileName;

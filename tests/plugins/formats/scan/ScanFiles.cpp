@@ -5,11 +5,11 @@
 #include <QtEndian>
 #include <assimp/Exporter.hpp>
 #include <assimp/scene.h>
+#include <cstring>
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/geometry/TriangleMesh.h>
 #include <open3d/io/PointCloudIO.h>
 #include <open3d/io/TriangleMeshIO.h>
-#include <cstring>
 
 namespace ScanFiles
 {
@@ -172,7 +172,6 @@ QByteArray tetrahedronPly()
     return bytes;
 }
 
-
 bool exportTetrahedron(const char* format, const QString& path, QRgb colour)
 {
     aiScene scene;
@@ -185,17 +184,17 @@ bool exportTetrahedron(const char* format, const QString& path, QRgb colour)
     node->mNumMeshes = 1;
     node->mMeshes = new unsigned int[1]{0};
     scene.mRootNode->mNumChildren = 1;
-    scene.mRootNode->mChildren = new aiNode*[1]{node};
+    scene.mRootNode->mChildren = new aiNode* [1] { node };
 
     auto* material = new aiMaterial();
     const aiString name("painted");
     material->AddProperty(&name, AI_MATKEY_NAME);
-    const aiColor4D diffuse(qRed(colour) / 255.0f, qGreen(colour) / 255.0f,
-                            qBlue(colour) / 255.0f, 1.0f);
+    const aiColor4D diffuse(qRed(colour) / 255.0f, qGreen(colour) / 255.0f, qBlue(colour) / 255.0f,
+                            1.0f);
     material->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
     material->AddProperty(&diffuse, 1, AI_MATKEY_BASE_COLOR);
     scene.mNumMaterials = 1;
-    scene.mMaterials = new aiMaterial*[1]{material};
+    scene.mMaterials = new aiMaterial* [1] { material };
 
     auto* mesh = new aiMesh();
     mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
@@ -218,7 +217,7 @@ bool exportTetrahedron(const char* format, const QString& path, QRgb colour)
         }
     }
     scene.mNumMeshes = 1;
-    scene.mMeshes = new aiMesh*[1]{mesh};
+    scene.mMeshes = new aiMesh* [1] { mesh };
     return Assimp::Exporter().Export(&scene, format, QFile::encodeName(path).toStdString()) ==
            AI_SUCCESS;
 }
