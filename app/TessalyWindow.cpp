@@ -664,7 +664,9 @@ void TessalyWindow::close()
 
 void TessalyWindow::closeEvent(QCloseEvent* event)
 {
-    if (fileCommands != nullptr && !fileCommands->confirmClose())
+    // A file being read stops first; the window closes once it has.
+    if (fileCommands != nullptr &&
+        (fileCommands->closeWindowAfterRead() || !fileCommands->confirmClose()))
     {
         event->ignore();
         return;

@@ -1,6 +1,7 @@
 #include "SurfelCollection.h"
 
 #include <QSet>
+#include <atomic>
 
 #include "BaseSurfel.h"
 #include "EditHistory.h"
@@ -16,8 +17,8 @@ SurfelCollection::SurfelReplacedCallback surfelReplacedCallback = nullptr;
 const QRgb opaqueGrey = SurfelCore::defaultColor;
 
 // Shared by all collections, so that a new collection never takes the revision of one freed
-// at the same address. Collections live on the user-interface thread.
-quint64 lastRevision = 0;
+// at the same address. Atomic: a file read on a worker thread makes collections of its own.
+std::atomic<quint64> lastRevision{0};
 
 bool covers(int descriptor, int request)
 {

@@ -120,7 +120,8 @@ TEST_F(WindowTest, AddingAndDeletingObjectsAreChangesToSave)
     // Save still writes the opened scene, in its format, and names it in the caption.
     EXPECT_EQ(window->getCurrentFileName(), dataPath("a.tly"));
     EXPECT_EQ(window->getCurrentFileFilter(), tly);
-    EXPECT_EQ(window->windowTitle(), dataPath("a.tly"));
+    EXPECT_EQ(window->windowTitle(), titleNaming(dataPath("a.tly")));
+    EXPECT_EQ(window->windowFilePath(), dataPath("a.tly"));
 
     answerMessageBox("Cancel");
     window->QWidget::close();
@@ -275,10 +276,15 @@ TEST_F(WindowTest, AScanReaderSaysWhatItDroppedAndWhyItRefusedAFile)
                                       "property float x\nproperty float y\nproperty float z\n"
                                       "end_header\n0 0 0\n");
     answerFileDialog(scans, dataPath("short.ply"));
+    answerMessageBox("OK");
     window->load();
     EXPECT_TRUE(message().contains(QStringLiteral("failed! Cannot read short.ply: ")))
         << message().toStdString();
     EXPECT_FALSE(message().contains(QStringLiteral("Corrupt"))) << message().toStdString();
+    // The box names the whole file and gives the reader's reason.
+    EXPECT_TRUE(boxText.startsWith("Loading of Scene " + dataPath("short.ply") +
+                                   " failed!\nCannot read short.ply: "))
+        << boxText.toStdString();
 }
 
 // Save As starts with the format of the scene's file, also after opening by probing, and keeps

@@ -43,6 +43,8 @@ protected:
 
     QString message() const;
     QStringList objectNames() const;
+    // The window's title while the scene's file is the given one (none when empty).
+    static QString titleNaming(const QString& file);
 
     QTemporaryDir root;
     QTemporaryDir data;
