@@ -77,6 +77,8 @@ std::unique_ptr<FileReadResult> BackgroundRead::run(FileFormatPluginInterface* f
     worker->setObjectName(QStringLiteral("file read"));
     QEventLoop loop;
     connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    // No trace of an earlier operation's progress.
+    StatusBar::getInstance()->resetProgress();
     holdInput(true);
     worker->start();
     // The window repaints and shows the progress meanwhile.

@@ -20,10 +20,14 @@ void FileReadControl::cancel()
 
 bool FileReadControl::isCancelled() const
 {
+    // A checkpoint may ask too; it is not called again from inside itself.
+    thread_local bool inCheckpoint = false;
     const Checkpoint& hook = checkpointHook();
-    if (hook)
+    if (hook && !inCheckpoint)
     {
+        inCheckpoint = true;
         hook();
+        inCheckpoint = false;
     }
     return cancelled.load();
 }

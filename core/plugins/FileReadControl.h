@@ -18,9 +18,9 @@ public:
     // Readers ask at regular points, on their own thread, and stop when it is true.
     bool isCancelled() const;
 
-    // For tests: called on the reading thread at every isCancelled() of every read, before the
-    // answer is taken, so that a test can hold a read at a point of its choice. Set it while no
-    // read runs; empty for none.
+    // For tests: called on the reading thread at every isCancelled() of every read (but its own),
+    // before the answer is taken, so that a test can hold or cancel a read at a point of its
+    // choice. Set it while no read runs; empty for none.
     using Checkpoint = std::function<void()>;
     static void setCheckpoint(Checkpoint checkpoint);
 

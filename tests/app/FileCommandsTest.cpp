@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QUndoStack>
 #include <functional>
 
 #include "FileSizeLimit.h"
 #include "WindowFixture.h"
+#include "model/EditHistory.h"
 #include "model/Scene.h"
 #include "plugins/FileFormatPluginInterface.h"
 #include "plugins/FileFormatPluginManager.h"
@@ -338,4 +340,68 @@ TEST_F(WindowTest, SaveAsStartsWithTheFormatOfTheScenesFile)
     EXPECT_FALSE(QFile::exists(dataPath("kit.obj.ply")));
     EXPECT_TRUE(message().contains("read, not written")) << message().toStdString();
     EXPECT_EQ(window->getCurrentFileName(), dataPath("copy.xyz"));
+}
+
+// The title names the scene's file, the one Save writes, and marks unsaved changes as the edit
+// history tells them; after Close it names no file.
+TEST_F(WindowTest, TheTitleNamesTheScenesFileAndMarksUnsavedChanges)
+{
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("a.tly"), tly, {"A"});
+    writeScene(dataPath("b.slf"), slf, {"B"});
+    struct Step
+    {
+        const char* what;
+        std::function<void(TessalyWindow*)> act;
+        QString file;
+        bool modified;
+    };
+    const Step steps[] = {
+        {"start", [](TessalyWindow*) {}, QString(), false},
+        {"open",
+         [this](TessalyWindow* w)
+         {
+             w->setCurrentFileFilter(tly);
+             w->load(dataPath("a.tly"));
+         },
+         dataPath("a.tly"), false},
+        {"change", [](TessalyWindow*) { makeChange(); }, dataPath("a.tly"), true},
+        {"undo", [](TessalyWindow*) { EditHistory::getInstance()->getUndoStack()->undo(); },
+         dataPath("a.tly"), false},
+        {"redo", [](TessalyWindow*) { EditHistory::getInstance()->getUndoStack()->redo(); },
+         dataPath("a.tly"), true},
+        {"save", [](TessalyWindow* w) { EXPECT_TRUE(w->save()); }, dataPath("a.tly"), false},
+        {"add",
+         [this](TessalyWindow* w)
+         {
+             w->setCurrentFileFilter(slf);
+             w->add(dataPath("b.slf"));
+         },
+         dataPath("a.tly"), true},
+        {"save as",
+         [this](TessalyWindow* w)
+         {
+             answerFileDialog(tly, dataPath("c.tly"));
+             EXPECT_TRUE(w->saveAs());
+         },
+         dataPath("c.tly"), false},
+        {"close", [](TessalyWindow* w) { w->close(); }, QString(), false},
+        {"add after close",
+         [this](TessalyWindow* w)
+         {
+             w->setCurrentFileFilter(slf);
+             w->add(dataPath("b.slf"));
+         },
+         QString(), true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.act(window);
+        EXPECT_EQ(window->windowTitle(), titleNaming(step.file));
+        EXPECT_EQ(window->windowFilePath(), step.file);
+        EXPECT_EQ(window->isWindowModified(), step.modified);
+        EXPECT_EQ(window->isModified(), step.modified);
+    }
+    EXPECT_EQ(titleNaming(dataPath("c.tly")), QStringLiteral("Tessaly — c.tly[*]"));
 }

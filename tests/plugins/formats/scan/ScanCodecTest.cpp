@@ -3,6 +3,7 @@
 #include "AssimpLeaks.h"
 #include "FileSizeLimit.h"
 #include "SceneFileTest.h"
+#include "ThreadedRead.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,10 +18,12 @@
 #include <open3d/io/PointCloudIO.h>
 #include <random>
 
+#include "ParallelFor.h"
 #include "ScanCodec.h"
 #include "ScanFiles.h"
 #include "ScanOptions.h"
 #include "ScanOptionsDialog.h"
+#include "ScanProgress.h"
 #include "ScanShapes.h"
 #include "StatusBar.h"
 #include "Surfel1.h"
@@ -984,3 +987,60 @@ TEST_F(ScanCodecTest, RecognisesFilesByAWindowOfTheirStartTheirSizeAndTheirName)
     }
 }
 } // namespace
+
+TEST_F(ScanCodecTest, ReadsOnAWorkerThreadAsInOneCallAndLeavesNoTraceWhenCancelled)
+{
+    // Without normals, so that the read also estimates and orients them on all cores.
+    const QString file = path("sphere.xyz");
+    writeBytes(file, xyzText(sampleSphere(20000, 3.5f, Vector3D(40.5f, -7.25f, 12.0f))));
+    for (const bool add : {false, true})
+    {
+        SCOPED_TRACE(add);
+        scene->reset(false, false);
+        addMine();
+        expectThreadedReadsLikeOneCall(codec, file, add);
+    }
+}
+
+TEST_F(ScanCodecTest, AReadOnAWorkerThreadAndParallelLoopsHereDoNotDisturbEachOther)
+{
+    const QString file = path("sphere.xyz");
+    writeBytes(file, xyzText(sampleSphere(20000, 3.5f, Vector3D(40.5f, -7.25f, 12.0f))));
+    ASSERT_TRUE(codec.readFromFile(file, false));
+    const SceneContent alone = SceneContent::take();
+
+    const FileReadControl control;
+    std::unique_ptr<FileReadResult> result;
+    std::atomic<bool> done(false);
+    QThread* here = QThread::currentThread();
+    std::thread worker(
+        [&]
+        {
+            result = codec.readFile(file, control);
+            if (result != nullptr)
+            {
+                result->moveToThread(here);
+            }
+            done.store(true);
+        });
+    // Meanwhile this thread runs loops of its own over all cores, as a frame does.
+    int rounds = 0;
+    bool right = true;
+    while (!done.load() || rounds == 0)
+    {
+        std::vector<std::size_t> values(50000, 0);
+        parallelFor(
+            values.size(), [&values](std::size_t i) { values[i] = i * i; },
+            ScanProgress(QString(), 0, 1));
+        for (std::size_t i = 0; i < values.size(); ++i)
+        {
+            right = right && values[i] == i * i;
+        }
+        ++rounds;
+    }
+    worker.join();
+    EXPECT_TRUE(right);
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(codec.applyRead(std::move(result), false));
+    EXPECT_TRUE(SceneContent::take().hasSameValues(alone));
+}
