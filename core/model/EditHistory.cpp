@@ -10,6 +10,7 @@
 #include "ObjectInsertionStep.h"
 #include "ObjectMoveStep.h"
 #include "ObjectRemovalStep.h"
+#include "SurfelClassStep.h"
 #include "SurfelEditStep.h"
 #include "services/Configuration.h"
 
@@ -286,6 +287,22 @@ void EditHistory::insertObject(Object* object, bool makeActive)
         return;
     }
     add(std::make_unique<ObjectInsertionStep>(object, makeActive));
+}
+
+bool EditHistory::convertSurfels(SurfelInterface::PropertyDescriptor requested)
+{
+    if (applying)
+    {
+        return false;
+    }
+    std::unique_ptr<SurfelClassStep> step =
+        std::make_unique<SurfelClassStep>(QStringLiteral("Convert Surfels"), requested);
+    if (step->isEmpty())
+    {
+        return false;
+    }
+    add(std::move(step));
+    return true;
 }
 
 void EditHistory::beginObjectMove(Object* object)

@@ -62,6 +62,10 @@ public:
     // still pending is ended first, so no part of a move goes unrecorded.
     void beginObjectMove(Object* object);
     void endObjectMove();
+    // Converts every object's surfels to the cheapest class that carries the requested
+    // properties, keeping the surfels of both classes for undo. Inside a step, part of it.
+    // False when no collection changed its class.
+    bool convertSurfels(SurfelInterface::PropertyDescriptor requested);
     bool isObjectMovePending() const { return move != nullptr; }
 
     // Drops every step.

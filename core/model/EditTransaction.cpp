@@ -180,6 +180,18 @@ void EditTransaction::aboutToMove(Object* object)
     moved = true;
 }
 
+SurfelInterface::PropertyDescriptor EditTransaction::convertSurfels(
+    SurfelInterface::PropertyDescriptor requested)
+{
+    if (open && history->convertSurfels(requested))
+    {
+        // Every surfel is new: lists of surfels are taken anew and the picture is drawn again.
+        surfelsChanged = true;
+        redraw = true;
+    }
+    return Scene::getInstance()->getSurfelPropertyDescriptor();
+}
+
 void EditTransaction::flush()
 {
     if (!surfelsChanged && !objectsChanged && !moved && !redraw)

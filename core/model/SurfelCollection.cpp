@@ -422,7 +422,7 @@ bool SurfelCollection::contains(const SurfelInterface* surfel)
     return true;
 }
 
-void SurfelCollection::setPropertyDescriptor(int requested)
+SurfelInterface::PropertyDescriptor SurfelCollection::getCoveringDescriptor(int requested)
 {
     struct Candidate
     {
@@ -435,17 +435,75 @@ void SurfelCollection::setPropertyDescriptor(int requested)
                                     {ElSurfel::PROPERTY_DESCRIPTOR, 88}};
     int bestCost = 1000000;
     int chosen = 0;
-    bool found = false;
     for (const Candidate& candidate : candidates)
     {
         if (covers(candidate.descriptor, requested) && bestCost > candidate.cost)
         {
             bestCost = candidate.cost;
             chosen = candidate.descriptor;
-            found = true;
         }
     }
-    if (!found || chosen == descriptor)
+    return chosen;
+}
+
+SurfelInterface* SurfelCollection::createSurfel(SurfelInterface::PropertyDescriptor descriptor,
+                                                const SurfelInterface* source)
+{
+    if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)
+    {
+        return ElSurfel::create(source->getPosition(), source->getNormal(),
+                                source->getTangentAxisU(), source->getTangentAxisV(),
+                                source->getDiffuseColor(), source->getFlags());
+    }
+    if (descriptor == Surfel1::PROPERTY_DESCRIPTOR)
+    {
+        return Surfel1::create(source->getPosition(), source->getNormal(), source->getRadius(),
+                               source->getDiffuseColor(), source->getSpecularColor(),
+                               source->getFlags(), source->getAmbientCoefficient(),
+                               source->getDiffuseCoefficient(), source->getSpecularCoefficient(),
+                               source->getShininess(), Surfel1::defaultTextureCoordinate);
+    }
+    return BaseSurfel::create(source->getPosition(), source->getNormal(), source->getRadius(),
+                              source->getDiffuseColor(), source->getSpecularColor(),
+                              source->getFlags());
+}
+
+void SurfelCollection::exchangeSurfels(SurfelInterface::PropertyDescriptor newDescriptor,
+                                       QVector<SurfelInterface*>* surfels)
+{
+    QVector<SurfelInterface*> incoming;
+    incoming.swap(*surfels);
+    surfels->reserve(count);
+    for (SurfelInterface* surfel = first; surfel != nullptr;)
+    {
+        SurfelInterface* next = surfel->nextSurfel;
+        surfel->previousSurfel = surfel->nextSurfel = nullptr;
+        surfel->collection = nullptr;
+        surfels->append(surfel);
+        surfel = next;
+    }
+    first = last = current = nullptr;
+    count = 0;
+    descriptor = newDescriptor;
+    for (SurfelInterface* surfel : std::as_const(incoming))
+    {
+        append(surfel);
+    }
+    if (surfelReplacedCallback != nullptr)
+    {
+        const qsizetype n = qMin(surfels->size(), incoming.size());
+        for (qsizetype i = 0; i < n; ++i)
+        {
+            surfelReplacedCallback(surfels->at(i), incoming.at(i));
+        }
+    }
+    noteChanged();
+}
+
+void SurfelCollection::setPropertyDescriptor(int requested)
+{
+    const int chosen = getCoveringDescriptor(requested);
+    if (chosen == 0 || chosen == descriptor)
     {
         return;
     }
@@ -457,27 +515,7 @@ void SurfelCollection::setPropertyDescriptor(int requested)
     for (unsigned int i = 0; i < n; ++i)
     {
         SurfelInterface* old = first;
-        SurfelInterface* replacement;
-        if (chosen == ElSurfel::PROPERTY_DESCRIPTOR)
-        {
-            replacement =
-                ElSurfel::create(old->getPosition(), old->getNormal(), old->getTangentAxisU(),
-                                 old->getTangentAxisV(), old->getDiffuseColor(), old->getFlags());
-        }
-        else if (chosen == Surfel1::PROPERTY_DESCRIPTOR)
-        {
-            replacement = Surfel1::create(
-                old->getPosition(), old->getNormal(), old->getRadius(), old->getDiffuseColor(),
-                old->getSpecularColor(), old->getFlags(), old->getAmbientCoefficient(),
-                old->getDiffuseCoefficient(), old->getSpecularCoefficient(), old->getShininess(),
-                Surfel1::defaultTextureCoordinate);
-        }
-        else
-        {
-            replacement = BaseSurfel::create(old->getPosition(), old->getNormal(), old->getRadius(),
-                                             old->getDiffuseColor(), old->getSpecularColor(),
-                                             old->getFlags());
-        }
+        SurfelInterface* replacement = createSurfel(chosen, old);
         if (surfelReplacedCallback != nullptr)
         {
             surfelReplacedCallback(old, replacement);
