@@ -1,5 +1,6 @@
 #include "TessalyWindow.h"
 
+#include "DialogCommands.h"
 #include "EditActions.h"
 #include "FileCommands.h"
 #include "SelectionCommands.h"
@@ -211,6 +212,7 @@ bool TessalyWindow::startUp()
 
     fileCommands = new FileCommands(this);
     editActions = new EditActions(this, fileCommands);
+    dialogCommands = new DialogCommands(this);
     setAcceptDrops(true);
 
     createToolBars();
@@ -247,6 +249,10 @@ bool TessalyWindow::startUp()
 
 TessalyWindow::~TessalyWindow()
 {
+    if (dialogCommands != nullptr)
+    {
+        dialogCommands->destroyDialogs();
+    }
     RendererManager::destroyInstance();
     CoreResourceTools::destroyInstance();
     // The format objects must go before their libraries are unloaded.
@@ -284,6 +290,7 @@ void TessalyWindow::createMenus()
 {
     fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    cameraMenu = menuBar()->addMenu(QStringLiteral("&Camera"));
     viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     selectionCommands = new SelectionCommands(this);
     menuBar()->insertMenu(viewMenu->menuAction(), selectionCommands->getMenu());
@@ -377,9 +384,18 @@ void TessalyWindow::createActions()
     fileMenu->addAction(saveAction);
     fileMenu->addAction(saveAsAction);
     fileMenu->addSeparator();
+    fileMenu->addAction(dialogCommands->getExportImageAction());
+    fileMenu->addSeparator();
     fileMenu->addAction(quitAction);
     editMenu->addAction(deleteObjectAction);
+    editMenu->addSeparator();
+    editMenu->addAction(dialogCommands->getSurfelPropertiesAction());
+    editMenu->addAction(dialogCommands->getSettingsAction());
     editActions->addTo(editMenu, fileToolBar);
+    cameraMenu->addAction(dialogCommands->getAnimateAction());
+    viewMenu->addAction(dialogCommands->getStatisticsAction());
+    viewMenu->addAction(dialogCommands->getBrushAction());
+    viewMenu->addSeparator();
     viewMenu->addAction(fitToViewAction);
     viewMenu->addAction(previewRendererAction);
     viewMenu->addAction(toolSettingsAction);
@@ -465,6 +481,7 @@ void TessalyWindow::handleScenePresentChanged(bool present)
     saveAsAction->setEnabled(present);
     closeAction->setEnabled(present);
     fitToViewAction->setEnabled(present);
+    cameraMenu->menuAction()->setEnabled(present);
     selectionCommands->setScenePresent(present);
 }
 

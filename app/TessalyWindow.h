@@ -10,6 +10,7 @@ class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QWidget;
+class DialogCommands;
 class EditActions;
 class FileCommands;
 class NoToolConfigurationWidget;
@@ -39,6 +40,8 @@ public:
     void setCurrentFileFilter(const QString& filter);
     bool isModified() const;
     bool isScenePresent() const;
+    // The entries that open the dialogs, and the dialogs.
+    DialogCommands* getDialogCommands() const { return dialogCommands; }
 
 public slots:
     void handleToolChanged(const ToolInterface* tool);
@@ -100,12 +103,14 @@ private:
     FileCommands* fileCommands = nullptr;
     EditActions* editActions = nullptr;
     SelectionCommands* selectionCommands = nullptr;
+    DialogCommands* dialogCommands = nullptr;
 
     QStackedWidget* widgetStack = nullptr;
     QToolBar* fileToolBar = nullptr;
     QToolBar* miscToolBar = nullptr;
     QMenu* fileMenu = nullptr;
     QMenu* editMenu = nullptr;
+    QMenu* cameraMenu = nullptr;
     QMenu* viewMenu = nullptr;
     QMenu* helpMenu = nullptr;
     QComboBox* objectChooser = nullptr;

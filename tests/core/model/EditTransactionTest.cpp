@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "BaseSurfel.h"
-#include "ElSurfel.h"
 #include "RenderedScene.h"
+#include "SceneState.h"
 #include "model/EditTransaction.h"
 #include "model/SurfelCollection.h"
 
@@ -14,43 +14,6 @@ namespace
 {
 
 typedef SurfelInterface S;
-
-// Every value of every surfel of every object, in order, with the objects' names, classes and
-// placements: two scenes are the same exactly when these bytes are.
-QByteArray sceneState()
-{
-    QByteArray bytes;
-    const auto put = [&bytes](const auto& value)
-    { bytes.append(reinterpret_cast<const char*>(&value), sizeof(value)); };
-    Scene* scene = Scene::getInstance();
-    for (Object* object = scene->getFirstObject(); object; object = scene->getNextObject())
-    {
-        bytes += object->getName().toUtf8();
-        float matrix[16];
-        object->getTransformationMatrix(matrix);
-        put(matrix);
-        SurfelCollection* collection = object->getSurfelCollection();
-        put(collection->getPropertyDescriptor());
-        for (S* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
-        {
-            put(s->getPosition());
-            put(s->getNormal());
-            put(s->getTangentAxisU());
-            put(s->getTangentAxisV());
-            put(s->getRadius());
-            put(s->getDiffuseColor());
-            put(s->getSpecularColor());
-            put(s->getFlags());
-            put(s->getAmbientCoefficient());
-            put(s->getDiffuseCoefficient());
-            put(s->getSpecularCoefficient());
-            put(s->getShininess());
-            put(s->getTextureCoordinate());
-        }
-    }
-    bytes += QByteArray::number(scene->getActiveObjectID());
-    return bytes;
-}
 
 class EditTransactionTest : public RenderedScene
 {
