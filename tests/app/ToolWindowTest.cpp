@@ -20,6 +20,7 @@
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
 #include "tools/NavigationConfigurationWidget.h"
+#include "plugins/ToolInterface.h"
 #include "tools/ToolManager.h"
 
 namespace
@@ -178,4 +179,31 @@ TEST(ToolSettings, TheWindowTakesEachPagesSizeAndGivesThePageBack)
     empty.reset();
     EXPECT_EQ(settings->count(), 0);
     ToolSettingsWindow::destroyInstance();
+}
+
+// The window takes exactly the size of the settings shown, also when it shrinks.
+TEST_F(ToolWindowTest, AToolWithoutSettingsAfterOneWithLargerSettingsShrinksTheWindow)
+{
+    ASSERT_TRUE(QFile::copy(DAUB_MODULE, tools.path() + "/" + QFileInfo(DAUB_MODULE).fileName()));
+    Configuration::getInstance()->setBrushDirectory(TESSALY_BRUSH_DIR);
+    ASSERT_TRUE(startWithScene());
+    ToolSettingsWindow* settings = ToolSettingsWindow::getInstance();
+    window->findChild<QAction*>("Tool Settings")->trigger();
+    QToolButton* brush = toolButton("Brush Tool");
+    ASSERT_NE(brush, nullptr);
+    ASSERT_TRUE(brush->isEnabled());
+    brush->click();
+    const QSize large = settingsShown()->size();
+    ASSERT_GT(large.width() * large.height(), 240 * 120);
+    EXPECT_EQ(settings->size(), large);
+    toolButton("Color Picker Tool")->click();
+    ASSERT_NE(qobject_cast<NoToolConfigurationWidget*>(settingsShown()), nullptr);
+    EXPECT_EQ(settings->size(), QSize(240, 120));
+    EXPECT_EQ(settings->minimumSize(), QSize(240, 120));
+    EXPECT_EQ(settings->maximumSize(), QSize(240, 120));
+    EXPECT_TRUE(settings->isVisible());
+    // And grows again.
+    brush->click();
+    EXPECT_EQ(settings->size(), large);
+    EXPECT_EQ(settingsShown()->size(), large);
 }
