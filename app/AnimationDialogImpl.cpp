@@ -453,6 +453,7 @@ void AnimationDialogImpl::finish()
         // The renderers and the viewing transformation learn where the scene ended.
         Scene* scene = Scene::getInstance();
         scene->setCameraPosition(scene->getCameraPosition(), true);
+        RendererManager::getInstance()->renderPendingFrame();
     }
     setInputsEnabled(true);
     if (isVisible())
