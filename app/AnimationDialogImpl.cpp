@@ -18,8 +18,9 @@ namespace
 {
 
 const float framesPerSecondChoices[] = {1, 2, 5, 10, 12, 15, 20, 24, 25, 30};
-// Frames drawn ahead of the writer: enough to keep it busy, few enough to bound the memory.
-const int framesAhead = 4;
+// Frames drawn ahead of the writer beyond one per encoder: enough to keep it busy, few enough
+// to bound the memory.
+const int framesAhead = 2;
 const int largestSize = 8192;
 
 QString quoted(const QString& text)
@@ -349,7 +350,7 @@ void AnimationDialogImpl::drawNextFrame()
         finish();
         return;
     }
-    if (storing && writer->getPending() >= framesAhead)
+    if (storing && writer->getPending() >= writer->getEncoderCount() + framesAhead)
     {
         // Resumed when the writer has caught up.
         return;

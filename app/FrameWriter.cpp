@@ -1,9 +1,21 @@
 #include "FrameWriter.h"
 
+#include <QThread>
+#include <algorithm>
+
 #include "ImageFileWriter.h"
 
-FrameWriter::FrameWriter() : thread(&FrameWriter::run, this)
+FrameWriter::FrameWriter(int encoders)
 {
+    if (encoders <= 0)
+    {
+        // The renderer draws on every core; a few encoders keep up with it.
+        encoders = std::clamp(QThread::idealThreadCount() / 2, 1, 6);
+    }
+    for (int i = 0; i < encoders; ++i)
+    {
+        threads.emplace_back(&FrameWriter::run, this);
+    }
 }
 
 FrameWriter::~FrameWriter()
@@ -13,7 +25,10 @@ FrameWriter::~FrameWriter()
         stopping = true;
     }
     wake.notify_all();
-    thread.join();
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
 }
 
 void FrameWriter::restart()
@@ -31,16 +46,20 @@ void FrameWriter::write(int frame, const QImage& image, const QString& fileName,
         {
             return;
         }
-        jobs.push_back({frame, image, fileName, format});
-        ++pending;
+        auto job = std::make_shared<Job>();
+        job->frame = frame;
+        job->image = image;
+        job->fileName = fileName;
+        job->format = format;
+        jobs.push_back(std::move(job));
     }
-    wake.notify_all();
+    wake.notify_one();
 }
 
 int FrameWriter::getPending() const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return pending;
+    return static_cast<int>(jobs.size());
 }
 
 void FrameWriter::run()
@@ -48,31 +67,73 @@ void FrameWriter::run()
     std::unique_lock<std::mutex> lock(mutex);
     for (;;)
     {
-        wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-        if (jobs.empty())
+        std::shared_ptr<Job> job;
+        wake.wait(lock,
+                  [this, &job]
+                  {
+                      for (const std::shared_ptr<Job>& queued : jobs)
+                      {
+                          if (!queued->taken)
+                          {
+                              job = queued;
+                              return true;
+                          }
+                      }
+                      return stopping;
+                  });
+        if (job == nullptr)
         {
+            // Stopping, with every frame taken; the others finish theirs.
             return;
         }
-        Job job = std::move(jobs.front());
-        jobs.pop_front();
+        job->taken = true;
         lock.unlock();
+        QByteArray bytes;
         QString reason;
-        const bool written = ImageFileWriter::write(job.image, job.fileName, job.format, -1, &reason);
+        const bool ok = ImageFileWriter::encode(job->image, job->format, -1, &bytes, &reason);
+        lock.lock();
+        job->image = QImage();
+        job->bytes = std::move(bytes);
+        job->reason = reason;
+        job->ok = ok;
+        job->encoded = true;
+        writeReady(lock);
+    }
+}
+
+void FrameWriter::writeReady(std::unique_lock<std::mutex>& lock)
+{
+    // One thread writes at a time, so that the files and the signals come in order. A frame
+    // leaves the queue before it is announced, so that whoever hears of it counts it done.
+    while (!writing && !jobs.empty() && jobs.front()->encoded)
+    {
+        std::shared_ptr<Job> job = jobs.front();
+        writing = true;
+        lock.unlock();
+        QString reason = job->reason;
+        const bool written =
+            job->ok && ImageFileWriter::writeFile(job->bytes, job->fileName, &reason);
         lock.lock();
         if (written)
         {
-            --pending;
-            lock.unlock();
-            emit frameWritten(job.frame);
-            lock.lock();
-            continue;
+            jobs.pop_front();
         }
-        // The frames after a missing one would leave a gap in the numbers.
-        failed = true;
-        pending = 0;
-        jobs.clear();
+        else
+        {
+            // The frames after a missing one would leave a gap in the numbers.
+            failed = true;
+            jobs.clear();
+        }
         lock.unlock();
-        emit frameFailed(job.frame, job.fileName, reason);
+        if (written)
+        {
+            emit frameWritten(job->frame);
+        }
+        else
+        {
+            emit frameFailed(job->frame, job->fileName, reason);
+        }
         lock.lock();
+        writing = false;
     }
 }

@@ -19,7 +19,13 @@ bool ImageFileWriter::write(const QImage& image, const QString& fileName, const 
 {
     // Encoded first, so that a format that cannot take the image touches no file.
     QByteArray bytes;
-    QBuffer buffer(&bytes);
+    return encode(image, format, quality, &bytes, reason) && writeFile(bytes, fileName, reason);
+}
+
+bool ImageFileWriter::encode(const QImage& image, const QString& format, int quality,
+                             QByteArray* bytes, QString* reason)
+{
+    QBuffer buffer(bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format.toLower().toLatin1());
     writer.setQuality(quality);
@@ -29,6 +35,11 @@ bool ImageFileWriter::write(const QImage& image, const QString& fileName, const 
                       .arg(format.toUpper(), writer.errorString());
         return false;
     }
+    return true;
+}
+
+bool ImageFileWriter::writeFile(const QByteArray& bytes, const QString& fileName, QString* reason)
+{
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
     {

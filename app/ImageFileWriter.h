@@ -16,4 +16,8 @@ public:
     // the reason, when the format cannot take the image or the file cannot be written.
     static bool write(const QImage& image, const QString& fileName, const QString& format,
                       int quality, QString* reason);
+    // The two halves of write(): the image's bytes in the format, and the bytes as the file.
+    static bool encode(const QImage& image, const QString& format, int quality, QByteArray* bytes,
+                       QString* reason);
+    static bool writeFile(const QByteArray& bytes, const QString& fileName, QString* reason);
 };

@@ -14,6 +14,7 @@
 
 #include "AnimationDialogImpl.h"
 #include "DialogFixture.h"
+#include "FrameWriter.h"
 #include "Surfel1.h"
 #include "model/Scene.h"
 #include "plugins/FrameBufferInterface.h"
@@ -291,4 +292,44 @@ TEST_F(AnimationDialogTest, AFrameThatCannotBeStoredStopsTheAnimation)
     EXPECT_EQ(files(frames), QStringList({"anim00000.bmp", "anim00001.bmp"}));
     EXPECT_LT(child<QProgressBar>("animationProgressBar")->value(), 6);
     EXPECT_TRUE(child<QPushButton>("animatePushButton")->isEnabled());
+}
+
+// Frames encoded side by side are still written, and announced, in the order they came.
+TEST(FrameWriter, WritesInOrderAndStopsAtTheFirstFrameItCannotStore)
+{
+    QTemporaryDir folder;
+    QObject receiver;
+    std::vector<int> written;
+    std::vector<int> failed;
+    FrameWriter writer(3);
+    QObject::connect(&writer, &FrameWriter::frameWritten, &receiver,
+                     [&written](int frame) { written.push_back(frame); }, Qt::QueuedConnection);
+    QObject::connect(
+        &writer, &FrameWriter::frameFailed, &receiver,
+        [&failed](int frame, const QString&, const QString&) { failed.push_back(frame); },
+        Qt::QueuedConnection);
+    // Frames of very different sizes finish encoding out of order.
+    QDir().mkpath(folder.path() + "/frame7.png");
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        QImage image(frame % 2 == 0 ? 600 : 8, 300, QImage::Format_RGB32);
+        image.fill(qRgb(frame * 20, 100, 50));
+        writer.write(frame, image, folder.path() + QString("/frame%1.png").arg(frame), "PNG");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&failed] { return !failed.empty(); }, 30000));
+    QTest::qWait(20);
+    EXPECT_EQ(written, std::vector<int>({0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(failed, std::vector<int>({7}));
+    EXPECT_EQ(writer.getPending(), 0);
+    QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files.size(), 7);
+    // Taken again once restarted.
+    writer.write(20, QImage(4, 4, QImage::Format_RGB32), folder.path() + "/frame20.png", "PNG");
+    EXPECT_EQ(writer.getPending(), 0);
+    writer.restart();
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    writer.write(21, image, folder.path() + "/frame21.png", "PNG");
+    ASSERT_TRUE(QTest::qWaitFor([&written] { return written.back() == 21; }, 30000));
+    EXPECT_EQ(QImage(folder.path() + "/frame21.png").convertToFormat(QImage::Format_RGB32), image);
 }

@@ -1,0 +1,300 @@
+// The dialogs at work in the main window with the real renderer, tools and formats of the
+// runnable tree, at 1024 x 1024:
+// - a brush stroke (press, ten moves, release) with the statistics dialog closed and open;
+// - an animation of 150 frames stored as numbered images, per frame, next to the renderer's
+//   own frame time and to the same animation without storing.
+// On a shuffled million-surfel scan off the origin and on the real bunny scan.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "AnimationDialogImpl.h"
+#include "DialogCommands.h"
+#include "StatisticsDialogImpl.h"
+#include "TessalyWindow.h"
+#include "model/EditHistory.h"
+#include "model/Object.h"
+#include "model/Scene.h"
+#include "plugins/RendererInterface.h"
+#include "plugins/RendererManager.h"
+#include "services/Configuration.h"
+#include "services/ViewFraming.h"
+#include "tools/ToolManager.h"
+
+namespace
+{
+
+const QSize viewPort(1024, 1024);
+
+// One window for every run; it goes before the application does.
+std::unique_ptr<TessalyWindow> instance;
+
+TessalyWindow* window()
+{
+    if (!instance)
+    {
+        Configuration* configuration = Configuration::getInstance();
+        configuration->setRendererPluginDirectory(TESSALY_RUNTIME_DIR "/Renderers");
+        configuration->setFileFormatPluginDirectory(TESSALY_RUNTIME_DIR "/FileFormatPlugins");
+        configuration->setToolDirectory(TESSALY_RUNTIME_DIR "/Tools");
+        configuration->setBrushDirectory(TESSALY_RUNTIME_DIR "/Brushes");
+        instance.reset(new TessalyWindow());
+        instance->show();
+        // Size the window so that the render widget, and with it the picture, is 1024 x 1024.
+        QElapsedTimer clock;
+        clock.start();
+        while (configuration->getViewPortSize() != viewPort && clock.elapsed() < 5000)
+        {
+            QWidget* widget =
+                RendererManager::getInstance()->getMainRenderer()->getRendererWidget();
+            const QSize missing = viewPort - widget->size();
+            if (!missing.isNull())
+            {
+                instance->resize(instance->size() + missing);
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+    }
+    return instance.get();
+}
+
+// A scan-like blob of a million surfels: a sphere with bumps, shuffled, far from the origin at an
+// odd scale.
+void loadScan()
+{
+    window();
+    const int n = 1000000;
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        order[static_cast<size_t>(i)] = i;
+    }
+    std::shuffle(order.begin(), order.end(), std::mt19937(20261221));
+    Object* object = new Object("Scan");
+    SurfelCollection* collection = object->getSurfelCollection();
+    const float golden = 3.14159265f * (3.0f - std::sqrt(5.0f));
+    const float radius = 80.0f;
+    const float spacing = std::sqrt(4.0f * 3.14159265f / n) * radius;
+    for (int i : order)
+    {
+        const float y = 1.0f - 2.0f * (i + 0.5f) / n;
+        const float ring = std::sqrt(1.0f - y * y);
+        const float angle = golden * i;
+        const Vector3D normal(ring * std::cos(angle), y, ring * std::sin(angle));
+        const float bumps = 1.0f + 0.08f * std::sin(7.0f * normal.x) * std::cos(5.0f * normal.y);
+        const QRgb colour = qRgb(150 + static_cast<int>(90 * normal.x), 130, 110);
+        collection->addSurfel(normal * (radius * bumps), normal, Vector3D(), Vector3D(),
+                              0.9f * spacing, colour, 0xff000000u, 0, 0.5f, 0.75f, 0.25f, 8.0f,
+                              {0.0f, 0.0f}, false);
+    }
+    object->setPosition(1234.5f, -567.25f, 890.75f, false);
+    object->setScale(3.7f, 3.7f, 3.7f, false);
+    Scene* scene = Scene::getInstance();
+    scene->reset(true, false);
+    scene->addObject(object, true, true);
+    ViewFraming::frameVisibleObjects(true);
+    EditHistory::getInstance()->clear();
+}
+
+// The Stanford bunny the build makes from the npm package.
+void loadBunny()
+{
+    TessalyWindow* w = window();
+    w->setCurrentFileFilter(QStringLiteral("Tessaly Scene (*.tly)"));
+    w->load(QStringLiteral(TESSALY_RUNTIME_DIR "/Models/Bunny.tly"));
+    ViewFraming::frameVisibleObjects(true);
+}
+
+bool ready(benchmark::State& state)
+{
+    if (Scene::getInstance()->getNofObjects() == 0 ||
+        Configuration::getInstance()->getViewPortSize() != viewPort)
+    {
+        state.SkipWithError("no scene or no 1024 x 1024 picture");
+        return false;
+    }
+    return true;
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// One stroke of the brush tool across the middle of the picture, with the statistics dialog
+// open or not; the history is emptied between strokes, outside the time.
+void Stroke(benchmark::State& state, void (*load)(), bool statistics)
+{
+    load();
+    if (!ready(state))
+    {
+        return;
+    }
+    TessalyWindow* w = window();
+    QToolButton* brush =
+        ToolManager::getInstance()->getToolBar()->findChild<QToolButton*>("Brush Tool");
+    if (brush == nullptr || !brush->isEnabled())
+    {
+        state.SkipWithError("the brush tool is not available");
+        return;
+    }
+    brush->click();
+    DialogCommands* dialogs = w->getDialogCommands();
+    if (statistics)
+    {
+        dialogs->handleStatistics();
+    }
+    else if (dialogs->getStatisticsDialog()->isVisible())
+    {
+        dialogs->getStatisticsDialog()->close();
+    }
+    RendererManager* manager = RendererManager::getInstance();
+    QWidget* widget = manager->getMainRenderer()->getRendererWidget();
+    manager->renderPendingFrame();
+    const QPoint centre(viewPort.width() / 2, viewPort.height() / 2);
+    for (auto _ : state)
+    {
+        sendMouse(widget, QEvent::MouseButtonPress, centre - QPoint(100, 0), Qt::LeftButton);
+        for (int i = 1; i <= 10; ++i)
+        {
+            sendMouse(widget, QEvent::MouseMove, centre + QPoint(20 * i - 100, 0),
+                      Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        sendMouse(widget, QEvent::MouseButtonRelease, centre + QPoint(100, 0), Qt::NoButton);
+        manager->renderPendingFrame();
+        state.PauseTiming();
+        EditHistory::getInstance()->clear();
+        state.ResumeTiming();
+    }
+    ToolManager::getInstance()->getToolBar()->findChild<QToolButton*>("Navigation Tool")->click();
+    state.counters["surfels"] = Scene::getInstance()->getNofSurfels();
+}
+
+// The renderer alone: the scene turns by a frame's step and is drawn.
+void Frame(benchmark::State& state, void (*load)())
+{
+    load();
+    if (!ready(state))
+    {
+        return;
+    }
+    RendererManager* manager = RendererManager::getInstance();
+    Scene* scene = Scene::getInstance();
+    for (auto _ : state)
+    {
+        scene->rotate(2.4f * 0.017453292f, 0.0f, 1.0f, 0.0f, true);
+        manager->renderPendingFrame();
+    }
+    state.counters["surfels"] = scene->getNofSurfels();
+}
+
+// 150 frames (5 s at 30 frames per second, a full turn) through the animation dialog, stored in
+// the format, or not stored when it is empty; the time is per frame.
+void Animation(benchmark::State& state, void (*load)(), const char* format)
+{
+    load();
+    if (!ready(state))
+    {
+        return;
+    }
+    AnimationDialogImpl* dialog = window()->getDialogCommands()->getAnimationDialog();
+    dialog->show();
+    QTemporaryDir frames;
+    const bool storing = format[0] != '\0';
+    dialog->findChild<QLineEdit*>("directoryLineEdit")->setText(frames.path());
+    emit dialog->findChild<QLineEdit*>("directoryLineEdit")->returnPressed();
+    dialog->findChild<QComboBox*>("fileFormatComboBox")->setCurrentText(format);
+    dialog->findChild<QCheckBox*>("storeAnimationCheckBox")->setChecked(storing);
+    QEventLoop loop;
+    QObject::connect(dialog, &AnimationDialogImpl::animationFinished, &loop, &QEventLoop::quit);
+    for (auto _ : state)
+    {
+        dialog->clickedAnimate();
+        loop.exec();
+        state.PauseTiming();
+        for (const QString& file : QDir(frames.path()).entryList(QDir::Files))
+        {
+            QFile::remove(frames.path() + "/" + file);
+        }
+        state.ResumeTiming();
+    }
+    dialog->hide();
+    state.SetItemsProcessed(state.iterations() * 150);
+    // Seconds per frame, shown in ms.
+    state.counters["per_frame"] = benchmark::Counter(
+        150.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["surfels"] = Scene::getInstance()->getNofSurfels();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Stroke, scan1M_statistics_closed, loadScan, false)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Stroke, scan1M_statistics_open, loadScan, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Stroke, bunny_statistics_closed, loadBunny, false)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Stroke, bunny_statistics_open, loadBunny, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Frame, scan1M, loadScan)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(Animation, scan1M_not_stored, loadScan, "")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Animation, scan1M_BMP, loadScan, "BMP")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Animation, scan1M_PNG, loadScan, "PNG")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Frame, bunny, loadBunny)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(Animation, bunny_PNG, loadBunny, "PNG")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// Its own main: the window the benchmarks share must go before the QApplication does.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    instance.reset();
+    return 0;
+}
