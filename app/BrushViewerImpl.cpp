@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <algorithm>
 
 #include "model/SurfelInterface.h"
 #include "resources/Brush.h"
@@ -74,6 +75,44 @@ BrushViewerImpl::BrushViewerImpl(QWidget* parent)
     form->brushScollView->setWidget(grid);
     form->brushScollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     form->brushScollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fitHeader();
+}
+
+void BrushViewerImpl::fitHeader()
+{
+    // Caption, value, caption, value, ... from left to right. A caption is widened to its whole
+    // text, and what follows moves right as far as it must; what would cross the window's edge
+    // is taken from the brush name's room.
+    QLabel* const labels[] = {form->brushNameTextLabel, form->brushNamePlaceHolder,
+                              form->widthTextLabel,     form->widthPlaceHolder,
+                              form->heightTextLabel,    form->heightPlaceHolder};
+    const int gap = 4;
+    QRect places[6];
+    int x = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        QRect place = labels[i]->geometry();
+        if (i % 2 == 0)
+        {
+            place.setWidth(std::max(place.width(), labels[i]->sizeHint().width() + gap));
+        }
+        place.moveLeft(std::max(place.x(), x));
+        places[i] = place;
+        x = place.right() + 1;
+    }
+    const int excess = x - width();
+    if (excess > 0)
+    {
+        places[1].setWidth(places[1].width() - excess);
+        for (int i = 2; i < 6; ++i)
+        {
+            places[i].translate(-excess, 0);
+        }
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        labels[i]->setGeometry(places[i]);
+    }
 }
 
 void BrushViewerImpl::showEvent(QShowEvent* event)

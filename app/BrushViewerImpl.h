@@ -24,6 +24,8 @@ protected slots:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Widens the header's labels where today's fonts need more room than their places give.
+    void fitHeader();
     void refresh();
 
     int propertyCount;

@@ -69,6 +69,21 @@ TEST_F(BrushViewerTest, WithoutABrushTheViewerIsEmpty)
         EXPECT_FALSE(showsBitmap(cell(viewer, 1, column))) << column;
         EXPECT_FALSE(showsBitmap(cell(viewer, 3, column))) << column;
     }
+    // The captions show their whole text, inside the window and in their order.
+    int right = -1;
+    for (const char* name : {"brushNameTextLabel", "brushNamePlaceHolder", "widthTextLabel",
+                             "widthPlaceHolder", "heightTextLabel", "heightPlaceHolder"})
+    {
+        QLabel* label = viewer->findChild<QLabel*>(name);
+        if (QString(name).endsWith("TextLabel"))
+        {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+        }
+        EXPECT_GT(label->x(), right) << name;
+        right = label->geometry().right();
+        EXPECT_LT(right, 290) << name;
+        EXPECT_EQ(label->y(), 0) << name;
+    }
     QScrollArea* view = viewer->findChild<QScrollArea*>("brushScollView");
     EXPECT_EQ(view->geometry(), QRect(0, 25, 285, 158));
     EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
