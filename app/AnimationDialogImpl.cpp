@@ -45,8 +45,7 @@ AnimationDialogImpl::AnimationDialogImpl(QWidget* parent)
     connect(&frameTimer, &QTimer::timeout, this, &AnimationDialogImpl::drawNextFrame);
     connect(writer.get(), &FrameWriter::frameWritten, this,
             &AnimationDialogImpl::handleFrameWritten);
-    connect(writer.get(), &FrameWriter::frameFailed, this,
-            &AnimationDialogImpl::handleFrameFailed);
+    connect(writer.get(), &FrameWriter::frameFailed, this, &AnimationDialogImpl::handleFrameFailed);
     refreshFields();
 }
 
@@ -119,12 +118,12 @@ void AnimationDialogImpl::refreshLabels()
                                               "%4) - Rotation: %5 - Zoom: %6 to %7")
                              : QStringLiteral("Animating %1 seconds (%2 frames) - Dimension: (%3, "
                                               "%4) - Rotation: %5 - Zoom: %6 to %7");
-    form->formatTextLabel->setText(text.arg(formatNumber(duration))
-                                       .arg(formatNumber(duration * framesPerSecond))
-                                       .arg(width)
-                                       .arg(height)
-                                       .arg(formatNumber(degrees), formatNumber(startPosition),
-                                            formatNumber(endPosition)));
+    form->formatTextLabel->setText(
+        text.arg(formatNumber(duration))
+            .arg(formatNumber(duration * framesPerSecond))
+            .arg(width)
+            .arg(height)
+            .arg(formatNumber(degrees), formatNumber(startPosition), formatNumber(endPosition)));
     const QString shown = directory.length() <= 24
                               ? quoted(directory)
                               : QStringLiteral("..") + quoted(directory.right(22));

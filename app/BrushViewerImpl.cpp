@@ -15,8 +15,7 @@
 namespace
 {
 
-QLabel* makeLabel(QWidget* parent, QGridLayout* layout, int row, int column, int width,
-                  int height)
+QLabel* makeLabel(QWidget* parent, QGridLayout* layout, int row, int column, int width, int height)
 {
     QLabel* label = new QLabel(parent);
     label->setFixedSize(width, height);
@@ -148,11 +147,12 @@ void BrushViewerImpl::refresh()
     const QStringList properties = SurfelInterface::getEditableProperties();
     for (int i = 0; i < propertyCount; ++i)
     {
-        showChannel(bitmaps[i], brush->getChannel(SurfelInterface::getSystemProperty(properties.at(i))));
+        showChannel(bitmaps[i],
+                    brush->getChannel(SurfelInterface::getSystemProperty(properties.at(i))));
     }
     for (int i = 0; i < propertyCount; ++i)
     {
         showChannel(alphaBitmaps[i],
-             brush->getAlphaChannel(SurfelInterface::getSystemProperty(properties.at(i))));
+                    brush->getAlphaChannel(SurfelInterface::getSystemProperty(properties.at(i))));
     }
 }

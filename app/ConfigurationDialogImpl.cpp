@@ -46,8 +46,7 @@ float parsed(QLineEdit* edit, float current)
 
 } // namespace
 
-ConfigurationDialogImpl::ConfigurationDialogImpl(QWidget* parent)
-    : ConfigurationDialogBase(parent)
+ConfigurationDialogImpl::ConfigurationDialogImpl(QWidget* parent) : ConfigurationDialogBase(parent)
 {
 }
 
@@ -153,7 +152,8 @@ void ConfigurationDialogImpl::fillRendererTypes(const QStringList& types)
 void ConfigurationDialogImpl::showRendererPage(bool main)
 {
     QPointer<QWidget>& page = main ? mainPage : previewPage;
-    QWidget* tab = main ? form->mainRendererConfigurationTab : form->previewRendererConfigurationTab;
+    QWidget* tab =
+        main ? form->mainRendererConfigurationTab : form->previewRendererConfigurationTab;
     delete page;
     RendererManager* manager = RendererManager::getInstance();
     RendererInterface* renderer = main ? manager->getMainRenderer() : manager->getPreviewRenderer();

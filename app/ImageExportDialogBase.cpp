@@ -27,8 +27,7 @@ ImageExportDialogBase::ImageExportDialogBase(QWidget* parent)
     connect(form->browsePushButton, &QPushButton::clicked, this, &Base::clickedBrowseButton);
     connect(form->fileFormatComboBox, &QComboBox::textActivated, this,
             &Base::handleFileFormatChanged);
-    connect(form->fileNameLineEdit, &QLineEdit::returnPressed, this,
-            &Base::handleFileNameChanged);
+    connect(form->fileNameLineEdit, &QLineEdit::returnPressed, this, &Base::handleFileNameChanged);
 }
 
 ImageExportDialogBase::~ImageExportDialogBase() = default;

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include "FileTools.h"
 #include "ImageFileWriter.h"
+#include "Question.h"
 #include "StatusBar.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
@@ -65,16 +65,11 @@ void ImageExportDialogImpl::save()
     }
     if (QFile::exists(name))
     {
-        QMessageBox question(
-            QMessageBox::Warning, QStringLiteral("File exists"),
-            QStringLiteral("The file\n%1\nalready exists! Do you want to overwrite it?").arg(name),
-            QMessageBox::NoButton, this);
-        QPushButton* yes = question.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
-        QPushButton* no = question.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-        question.setDefaultButton(yes);
-        question.setEscapeButton(no);
-        question.exec();
-        if (question.clickedButton() != yes)
+        if (!askQuestion(
+                this, QStringLiteral("File exists"),
+                QStringLiteral("The file\n%1\nalready exists! Do you want to overwrite it?")
+                    .arg(name),
+                QStringLiteral("Yes"), QStringLiteral("No"), true))
         {
             return;
         }
@@ -93,9 +88,9 @@ void ImageExportDialogImpl::save()
     if (!ImageFileWriter::write(renderer->getRenderedImage(), name,
                                 form->fileFormatComboBox->currentText(), quality, &reason))
     {
-        QMessageBox::warning(this, QStringLiteral("Export Image"),
-                             QStringLiteral("The image could not be saved as\n%1\n%2")
-                                 .arg(name, reason));
+        QMessageBox::warning(
+            this, QStringLiteral("Export Image"),
+            QStringLiteral("The image could not be saved as\n%1\n%2").arg(name, reason));
         return;
     }
     StatusBar::getInstance()->showMessage(QStringLiteral("Image saved as %1").arg(name), 2000);

@@ -42,9 +42,8 @@ void StatisticsDialogImpl::refresh()
     SelectionTool* selection = CoreTools::getInstance()->getSelectionTool();
     QLabel* const selected[] = {form->nofSelected1SurfelsLabel, form->nofSelected2SurfelsLabel,
                                 form->nofSelected3SurfelsLabel};
-    const SurfelInterface::Flag flags[] = {SurfelInterface::SELECTION_1,
-                                           SurfelInterface::SELECTION_2,
-                                           SurfelInterface::SELECTION_3};
+    const SurfelInterface::Flag flags[] = {
+        SurfelInterface::SELECTION_1, SurfelInterface::SELECTION_2, SurfelInterface::SELECTION_3};
     for (int i = 0; i < 3; ++i)
     {
         selected[i]->setNum(selection != nullptr ? selection->getSelectionSize(flags[i]) : 0);

@@ -1,8 +1,6 @@
 #include "SurfelPropertiesDialogImpl.h"
 
-#include <QMessageBox>
-#include <QPushButton>
-
+#include "Question.h"
 #include "StatusBar.h"
 #include "model/EditTransaction.h"
 #include "model/Scene.h"
@@ -77,20 +75,15 @@ bool SurfelPropertiesDialogImpl::mayDrop(SurfelInterface::PropertyDescriptor dro
             names << box.box->text();
         }
     }
-    const QString list = names.size() == 1 ? names.first()
-                                           : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
-                                                 QStringLiteral(" and ") + names.last();
-    QMessageBox question(QMessageBox::Warning, QStringLiteral("Surfel Properties"),
-                         QStringLiteral("The surfels lose their values of %1.\n"
-                                        "Undo brings them back. Convert the surfels?")
-                             .arg(list),
-                         QMessageBox::NoButton, this);
-    QPushButton* convert = question.addButton(QStringLiteral("Convert"), QMessageBox::AcceptRole);
-    QPushButton* cancel = question.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    question.setDefaultButton(cancel);
-    question.setEscapeButton(cancel);
-    question.exec();
-    return question.clickedButton() == convert;
+    const QString list = names.size() == 1
+                             ? names.first()
+                             : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                   QStringLiteral(" and ") + names.last();
+    return askQuestion(this, QStringLiteral("Surfel Properties"),
+                       QStringLiteral("The surfels lose their values of %1.\n"
+                                      "Undo brings them back. Convert the surfels?")
+                           .arg(list),
+                       QStringLiteral("Convert"), QStringLiteral("Cancel"), false);
 }
 
 void SurfelPropertiesDialogImpl::clickedApply()

@@ -9,18 +9,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <algorithm>
-#include <cmath>
-#include <memory>
-#include <random>
 
 #include "AnimationDialogImpl.h"
+#include "BenchWindow.h"
 #include "DialogCommands.h"
 #include "StatisticsDialogImpl.h"
 #include "TessalyWindow.h"
@@ -38,72 +34,17 @@ namespace
 
 const QSize viewPort(1024, 1024);
 
-// One window for every run; it goes before the application does.
-std::unique_ptr<TessalyWindow> instance;
-
 TessalyWindow* window()
 {
-    if (!instance)
-    {
-        Configuration* configuration = Configuration::getInstance();
-        configuration->setRendererPluginDirectory(TESSALY_RUNTIME_DIR "/Renderers");
-        configuration->setFileFormatPluginDirectory(TESSALY_RUNTIME_DIR "/FileFormatPlugins");
-        configuration->setToolDirectory(TESSALY_RUNTIME_DIR "/Tools");
-        configuration->setBrushDirectory(TESSALY_RUNTIME_DIR "/Brushes");
-        instance.reset(new TessalyWindow());
-        instance->show();
-        // Size the window so that the render widget, and with it the picture, is 1024 x 1024.
-        QElapsedTimer clock;
-        clock.start();
-        while (configuration->getViewPortSize() != viewPort && clock.elapsed() < 5000)
-        {
-            QWidget* widget =
-                RendererManager::getInstance()->getMainRenderer()->getRendererWidget();
-            const QSize missing = viewPort - widget->size();
-            if (!missing.isNull())
-            {
-                instance->resize(instance->size() + missing);
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-    }
-    return instance.get();
+    return benchWindow(viewPort);
 }
 
-// A scan-like blob of a million surfels: a sphere with bumps, shuffled, far from the origin at an
-// odd scale.
 void loadScan()
 {
     window();
-    const int n = 1000000;
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-    {
-        order[static_cast<size_t>(i)] = i;
-    }
-    std::shuffle(order.begin(), order.end(), std::mt19937(20261221));
-    Object* object = new Object("Scan");
-    SurfelCollection* collection = object->getSurfelCollection();
-    const float golden = 3.14159265f * (3.0f - std::sqrt(5.0f));
-    const float radius = 80.0f;
-    const float spacing = std::sqrt(4.0f * 3.14159265f / n) * radius;
-    for (int i : order)
-    {
-        const float y = 1.0f - 2.0f * (i + 0.5f) / n;
-        const float ring = std::sqrt(1.0f - y * y);
-        const float angle = golden * i;
-        const Vector3D normal(ring * std::cos(angle), y, ring * std::sin(angle));
-        const float bumps = 1.0f + 0.08f * std::sin(7.0f * normal.x) * std::cos(5.0f * normal.y);
-        const QRgb colour = qRgb(150 + static_cast<int>(90 * normal.x), 130, 110);
-        collection->addSurfel(normal * (radius * bumps), normal, Vector3D(), Vector3D(),
-                              0.9f * spacing, colour, 0xff000000u, 0, 0.5f, 0.75f, 0.25f, 8.0f,
-                              {0.0f, 0.0f}, false);
-    }
-    object->setPosition(1234.5f, -567.25f, 890.75f, false);
-    object->setScale(3.7f, 3.7f, 3.7f, false);
     Scene* scene = Scene::getInstance();
     scene->reset(true, false);
-    scene->addObject(object, true, true);
+    scene->addObject(makeBenchScan(1000000), true, true);
     ViewFraming::frameVisibleObjects(true);
     EditHistory::getInstance()->clear();
 }
@@ -172,8 +113,7 @@ void Stroke(benchmark::State& state, void (*load)(), bool statistics)
         sendMouse(widget, QEvent::MouseButtonPress, centre - QPoint(100, 0), Qt::LeftButton);
         for (int i = 1; i <= 10; ++i)
         {
-            sendMouse(widget, QEvent::MouseMove, centre + QPoint(20 * i - 100, 0),
-                      Qt::LeftButton);
+            sendMouse(widget, QEvent::MouseMove, centre + QPoint(20 * i - 100, 0), Qt::LeftButton);
             QCoreApplication::processEvents();
         }
         sendMouse(widget, QEvent::MouseButtonRelease, centre + QPoint(100, 0), Qt::NoButton);
@@ -268,7 +208,10 @@ BENCHMARK_CAPTURE(Stroke, bunny_statistics_open, loadBunny, true)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Frame, scan1M, loadScan)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(Frame, scan1M, loadScan)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Animation, scan1M_not_stored, loadScan, "")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -281,20 +224,11 @@ BENCHMARK_CAPTURE(Animation, scan1M_PNG, loadScan, "PNG")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Frame, bunny, loadBunny)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(Frame, bunny, loadBunny)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Animation, bunny_PNG, loadBunny, "PNG")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
-
-// Its own main: the window the benchmarks share must go before the QApplication does.
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    instance.reset();
-    return 0;
-}

@@ -180,8 +180,8 @@ void EditTransaction::aboutToMove(Object* object)
     moved = true;
 }
 
-SurfelInterface::PropertyDescriptor EditTransaction::convertSurfels(
-    SurfelInterface::PropertyDescriptor requested)
+SurfelInterface::PropertyDescriptor
+EditTransaction::convertSurfels(SurfelInterface::PropertyDescriptor requested)
 {
     if (open && history->convertSurfels(requested))
     {

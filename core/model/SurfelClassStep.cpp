@@ -42,9 +42,9 @@ SurfelClassStep::SurfelClassStep(QString text, SurfelInterface::PropertyDescript
         }
         collection->exchangeSurfels(chosen, &conversion.outside);
         // Both sets stay alive as long as the step: one in the list, the other here.
-        byteSize += static_cast<qint64>(conversion.outside.size()) *
-                    (oldSize + collection->getSurfelSize() +
-                     static_cast<qint64>(sizeof(SurfelInterface*)));
+        byteSize +=
+            static_cast<qint64>(conversion.outside.size()) *
+            (oldSize + collection->getSurfelSize() + static_cast<qint64>(sizeof(SurfelInterface*)));
         addCollection(collection);
     }
     StatusBar::getInstance()->showMessage(QStringLiteral("Surfel properties converted."), 5000);

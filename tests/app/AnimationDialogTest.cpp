@@ -38,12 +38,7 @@ protected:
         ASSERT_NE(dialog, nullptr);
     }
 
-    template <typename T> T* child(const char* name) const
-    {
-        T* found = dialog->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    template <typename T> T* child(const char* name) const { return childOf<T>(dialog, name); }
     void enter(const char* name, const QString& text) const
     {
         QLineEdit* edit = child<QLineEdit>(name);
@@ -104,8 +99,7 @@ TEST_F(AnimationDialogTest, TheFormStartsFromTheSceneAndTheViewport)
                   .arg(viewport.width())
                   .arg(viewport.height())
                   .arg(z));
-    EXPECT_EQ(child<QLabel>("pathTextLabel")->text(),
-              "Directory: \"\" - Base File Name: \"anim\"");
+    EXPECT_EQ(child<QLabel>("pathTextLabel")->text(), "Directory: \"\" - Base File Name: \"anim\"");
     // The scene moved by someone else: the zoom follows.
     Scene::getInstance()->translate(0.0f, 0.0f, -25.0f, true);
     EXPECT_EQ(child<QLineEdit>("endPositionLineEdit")->text(),
@@ -130,8 +124,9 @@ TEST_F(AnimationDialogTest, EditsThatDoNotParseGetTheirValuesBack)
     EXPECT_EQ(Configuration::getInstance()->getViewPortSize(), QSize(viewport.width(), 123));
     chooseFramesPerSecond("12");
     child<QCheckBox>("storeAnimationCheckBox")->setChecked(true);
-    EXPECT_TRUE(child<QLabel>("formatTextLabel")->text().startsWith(
-        "Storing 5 seconds (60 frames) - Dimension: "));
+    EXPECT_TRUE(child<QLabel>("formatTextLabel")
+                    ->text()
+                    .startsWith("Storing 5 seconds (60 frames) - Dimension: "));
 }
 
 TEST_F(AnimationDialogTest, ALongDirectoryIsShownShortened)
@@ -236,7 +231,9 @@ TEST_F(AnimationDialogTest, UpdateDisplayDecidesWhetherTheFramesAreDrawn)
         std::vector<float> shown(16);
         RendererManager::getInstance()->getMainRenderer()->getSceneView(shown.data());
         EXPECT_EQ(shown, sceneMatrix());
-        EXPECT_TRUE(RendererManager::getInstance()->getMainRenderer()->getRendererWidget()
+        EXPECT_TRUE(RendererManager::getInstance()
+                        ->getMainRenderer()
+                        ->getRendererWidget()
                         ->updatesEnabled());
     }
 }
@@ -302,8 +299,9 @@ TEST(FrameWriter, WritesInOrderAndStopsAtTheFirstFrameItCannotStore)
     std::vector<int> written;
     std::vector<int> failed;
     FrameWriter writer(3);
-    QObject::connect(&writer, &FrameWriter::frameWritten, &receiver,
-                     [&written](int frame) { written.push_back(frame); }, Qt::QueuedConnection);
+    QObject::connect(
+        &writer, &FrameWriter::frameWritten, &receiver,
+        [&written](int frame) { written.push_back(frame); }, Qt::QueuedConnection);
     QObject::connect(
         &writer, &FrameWriter::frameFailed, &receiver,
         [&failed](int frame, const QString&, const QString&) { failed.push_back(frame); },

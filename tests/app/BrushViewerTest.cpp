@@ -26,10 +26,7 @@ protected:
         QGridLayout* grid = qobject_cast<QGridLayout*>(view->widget()->layout());
         return qobject_cast<QLabel*>(grid->itemAtPosition(row, column)->widget());
     }
-    static bool showsBitmap(QLabel* label)
-    {
-        return !label->pixmap().isNull();
-    }
+    static bool showsBitmap(QLabel* label) { return !label->pixmap().isNull(); }
     static QString text(BrushViewerImpl* viewer, const char* name)
     {
         return viewer->findChild<QLabel*>(name)->text();

@@ -39,12 +39,7 @@ public:
         ASSERT_NE(dialog, nullptr);
     }
 
-    template <typename T> T* child(const char* name) const
-    {
-        T* found = dialog->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    template <typename T> T* child(const char* name) const { return childOf<T>(dialog, name); }
     QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
     void click(const char* button) const { child<QPushButton>(button)->click(); }
     // Types the text into the edit and presses Return there, as a user does.
@@ -81,13 +76,12 @@ bool near(const Vector3D& a, const Vector3D& b)
 struct SettingSpies
 {
     Configuration* c = Configuration::getInstance();
-    QSignalSpy directories[6] = {
-        QSignalSpy(c, &Configuration::pluginDirectoryChanged),
-        QSignalSpy(c, &Configuration::rendererPluginDirectoryChanged),
-        QSignalSpy(c, &Configuration::toolDirectoryChanged),
-        QSignalSpy(c, &Configuration::bitmapDirectoryChanged),
-        QSignalSpy(c, &Configuration::brushDirectoryChanged),
-        QSignalSpy(c, &Configuration::dataDirectoryChanged)};
+    QSignalSpy directories[6] = {QSignalSpy(c, &Configuration::pluginDirectoryChanged),
+                                 QSignalSpy(c, &Configuration::rendererPluginDirectoryChanged),
+                                 QSignalSpy(c, &Configuration::toolDirectoryChanged),
+                                 QSignalSpy(c, &Configuration::bitmapDirectoryChanged),
+                                 QSignalSpy(c, &Configuration::brushDirectoryChanged),
+                                 QSignalSpy(c, &Configuration::dataDirectoryChanged)};
     QSignalSpy mainShading{c, &Configuration::mainShadingChanged};
     QSignalSpy previewShading{c, &Configuration::previewShadingChanged};
     QSignalSpy frustum{c, &Configuration::viewFrustumChanged};

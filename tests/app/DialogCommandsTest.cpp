@@ -105,8 +105,7 @@ TEST_F(DialogTest, TheEntriesSitInTheirPlacesAndTheCameraMenuWaitsForAScene)
         return list;
     };
     const QStringList file = texts("&File");
-    EXPECT_EQ(file.mid(file.size() - 4),
-              QStringList({"---", "Export image...", "---", "Quit"}));
+    EXPECT_EQ(file.mid(file.size() - 4), QStringList({"---", "Export image...", "---", "Quit"}));
     const QStringList edit = texts("&Edit");
     EXPECT_EQ(edit.mid(edit.size() - 4),
               QStringList({"&Delete Object", "---", "&Surfel Properties...", "S&ettings..."}));

@@ -36,11 +36,11 @@ bool DialogTest::startWithPlate(int descriptor, int n)
         for (int x = 0; x < n; ++x)
         {
             const int i = y * n + x;
-            collection->addSurfel(
-                Vector3D(10.0f * x - 5.0f * n, 10.0f * y - 5.0f * n, 0.0f), Vector3D(0, 0, 1),
-                Vector3D(), Vector3D(), 8.0f, qRgb(40 + 7 * x, 90 + 5 * y, 160), 0xff808080u,
-                0, 0.05f + 0.001f * i, 0.9f - 0.001f * i, 0.3f + 0.0005f * i, 4.0f + 0.01f * i,
-                {0.001f * x, 0.002f * y}, false);
+            collection->addSurfel(Vector3D(10.0f * x - 5.0f * n, 10.0f * y - 5.0f * n, 0.0f),
+                                  Vector3D(0, 0, 1), Vector3D(), Vector3D(), 8.0f,
+                                  qRgb(40 + 7 * x, 90 + 5 * y, 160), 0xff808080u, 0,
+                                  0.05f + 0.001f * i, 0.9f - 0.001f * i, 0.3f + 0.0005f * i,
+                                  4.0f + 0.01f * i, {0.001f * x, 0.002f * y}, false);
         }
     }
     scene->addObject(plate, true, false);

@@ -10,6 +10,14 @@
 
 class Object;
 
+// The child of that name and type; a failure of the test when there is none.
+template <typename T> T* childOf(const QWidget* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
 // The main window on the real renderer with the dialogs of its menus; the brush directory is
 // one of the test's own (empty unless a test fills it).
 class DialogTest : public WindowTest

@@ -27,8 +27,7 @@ typedef SurfelInterface S;
 
 QString text(QWidget* dialog, const char* label)
 {
-    QLabel* found = dialog->findChild<QLabel*>(label);
-    EXPECT_NE(found, nullptr) << label;
+    QLabel* found = childOf<QLabel>(dialog, label);
     return found != nullptr ? found->text() : QString();
 }
 
@@ -52,8 +51,7 @@ int ticked(QWidget* dialog)
     int descriptor = 0;
     for (const auto& [name, property] : boxes)
     {
-        QCheckBox* box = dialog->findChild<QCheckBox*>(name);
-        EXPECT_NE(box, nullptr) << name;
+        QCheckBox* box = childOf<QCheckBox>(dialog, name);
         descriptor |= box != nullptr && box->isChecked() ? property : 0;
     }
     return descriptor;
@@ -183,9 +181,9 @@ TEST_F(DialogTest, UndoingAConversionThatDroppedTheLightingBringsItBackWithThePi
     ASSERT_NE(dialog, nullptr);
     const QByteArray before = sceneState();
     const QImage beforePicture = picture();
-    for (const char* box : {"ambientCoefficientCheckBox", "diffuseCoefficientCheckBox",
-                            "specularCoefficientCheckBox", "shininessCheckBox",
-                            "textureCoordinateCheckBox"})
+    for (const char* box :
+         {"ambientCoefficientCheckBox", "diffuseCoefficientCheckBox", "specularCoefficientCheckBox",
+          "shininessCheckBox", "textureCoordinateCheckBox"})
     {
         tick(dialog, box, false);
     }
@@ -212,16 +210,15 @@ TEST_F(DialogTest, UndoingAConversionThatDroppedTheLightingBringsItBackWithThePi
     EXPECT_EQ(sceneState(), before);
     EXPECT_EQ(ticked(dialog), Surfel1::PROPERTY_DESCRIPTOR);
 
-    for (const char* box : {"ambientCoefficientCheckBox", "diffuseCoefficientCheckBox",
-                            "specularCoefficientCheckBox", "shininessCheckBox",
-                            "textureCoordinateCheckBox"})
+    for (const char* box :
+         {"ambientCoefficientCheckBox", "diffuseCoefficientCheckBox", "specularCoefficientCheckBox",
+          "shininessCheckBox", "textureCoordinateCheckBox"})
     {
         tick(dialog, box, false);
     }
     dialogs.answer<QMessageBox>(answer("Convert"));
     apply(dialog);
-    EXPECT_EQ(Scene::getInstance()->getSurfelPropertyDescriptor(),
-              BaseSurfel::PROPERTY_DESCRIPTOR);
+    EXPECT_EQ(Scene::getInstance()->getSurfelPropertyDescriptor(), BaseSurfel::PROPERTY_DESCRIPTOR);
     EXPECT_EQ(ticked(dialog), BaseSurfel::PROPERTY_DESCRIPTOR);
     const QByteArray after = sceneState();
     const QImage afterPicture = picture();

@@ -18,9 +18,9 @@
 #include "model/Scene.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
+#include "plugins/ToolInterface.h"
 #include "services/Configuration.h"
 #include "tools/NavigationConfigurationWidget.h"
-#include "plugins/ToolInterface.h"
 #include "tools/ToolManager.h"
 
 namespace

@@ -22,8 +22,7 @@ inline QByteArray sceneState()
         put(matrix);
         SurfelCollection* collection = object->getSurfelCollection();
         put(collection->getPropertyDescriptor());
-        for (SurfelInterface* s = collection->getFirstSurfel(); s;
-             s = collection->getNextSurfel())
+        for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
         {
             put(s->getPosition());
             put(s->getNormal());

@@ -187,14 +187,12 @@ TEST_F(EditTransactionTest, EveryKindOfEditIsUndoneAndRedoneExactly)
              t.plate->rotate(0.2f, 0.0f, 1.0f, 0.0f, false);
          }},
         {"convert to a class without lighting coefficients", EditTransaction::REDRAW_PICTURE,
-         [](T&, EditTransaction& e)
-         {
+         [](T&, EditTransaction& e) {
              EXPECT_EQ(e.convertSurfels(BaseSurfel::PROPERTY_DESCRIPTOR),
                        BaseSurfel::PROPERTY_DESCRIPTOR);
          }},
         {"convert to a class with tangent axes", EditTransaction::REDRAW_PICTURE,
-         [](T&, EditTransaction& e)
-         { e.convertSurfels(S::TANGENT_AXES | S::DIFFUSE_COLOR); }},
+         [](T&, EditTransaction& e) { e.convertSurfels(S::TANGENT_AXES | S::DIFFUSE_COLOR); }},
         {"several kinds at once", EditTransaction::PATCH_PICTURE,
          [](T& t, EditTransaction& e)
          {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QSize>
+
+class Object;
+class TessalyWindow;
+
+// The main window on the runnable tree's renderer, tools, formats and brushes, made on first
+// use and sized so that the render widget, and with it the picture, has the given size. The
+// programs that use it take their main from BenchWindow.cpp, which deletes the window before
+// the application goes.
+TessalyWindow* benchWindow(QSize viewPort);
+
+// A scan-like blob of n surfels: a sphere with bumps of several sizes, in shuffled order, far
+// from the origin and at an odd scale, as scans come.
+Object* makeBenchScan(int n);
