@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -10,10 +11,13 @@
 #include <vector>
 
 #include "TessalyWindow.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
+#include "model/Scene.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
+#include "services/ViewFraming.h"
 
 namespace
 {
@@ -79,6 +83,31 @@ Object* makeBenchScan(int n)
     object->setPosition(1234.5f, -567.25f, 890.75f, false);
     object->setScale(3.7f, 3.7f, 3.7f, false);
     return object;
+}
+
+void loadBenchModel(QSize viewPort, const QString& file)
+{
+    TessalyWindow* window = benchWindow(viewPort);
+    window->setCurrentFileFilter(QStringLiteral("Tessaly Scene (*.tly)"));
+    window->load(QStringLiteral(TESSALY_RUNTIME_DIR "/Models/") + file);
+}
+
+void loadBenchScan(QSize viewPort)
+{
+    benchWindow(viewPort);
+    Scene* scene = Scene::getInstance();
+    scene->reset(true, false);
+    scene->addObject(makeBenchScan(1000000), true, true);
+    ViewFraming::frameVisibleObjects(true);
+    EditHistory::getInstance()->clear();
+}
+
+void sendBenchMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 // The window the benchmarks share must go before the QApplication does.

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -41,20 +40,13 @@ TessalyWindow* window()
 
 void loadScan()
 {
-    window();
-    Scene* scene = Scene::getInstance();
-    scene->reset(true, false);
-    scene->addObject(makeBenchScan(1000000), true, true);
-    ViewFraming::frameVisibleObjects(true);
-    EditHistory::getInstance()->clear();
+    loadBenchScan(viewPort);
 }
 
 // The Stanford bunny the build makes from the npm package.
 void loadBunny()
 {
-    TessalyWindow* w = window();
-    w->setCurrentFileFilter(QStringLiteral("Tessaly Scene (*.tly)"));
-    w->load(QStringLiteral(TESSALY_RUNTIME_DIR "/Models/Bunny.tly"));
+    loadBenchModel(viewPort, QStringLiteral("Bunny.tly"));
     ViewFraming::frameVisibleObjects(true);
 }
 
@@ -67,14 +59,6 @@ bool ready(benchmark::State& state)
         return false;
     }
     return true;
-}
-
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
 }
 
 // One stroke of the brush tool across the middle of the picture, with the statistics dialog
@@ -110,13 +94,14 @@ void Stroke(benchmark::State& state, void (*load)(), bool statistics)
     const QPoint centre(viewPort.width() / 2, viewPort.height() / 2);
     for (auto _ : state)
     {
-        sendMouse(widget, QEvent::MouseButtonPress, centre - QPoint(100, 0), Qt::LeftButton);
+        sendBenchMouse(widget, QEvent::MouseButtonPress, centre - QPoint(100, 0), Qt::LeftButton);
         for (int i = 1; i <= 10; ++i)
         {
-            sendMouse(widget, QEvent::MouseMove, centre + QPoint(20 * i - 100, 0), Qt::LeftButton);
+            sendBenchMouse(widget, QEvent::MouseMove, centre + QPoint(20 * i - 100, 0),
+                           Qt::LeftButton);
             QCoreApplication::processEvents();
         }
-        sendMouse(widget, QEvent::MouseButtonRelease, centre + QPoint(100, 0), Qt::NoButton);
+        sendBenchMouse(widget, QEvent::MouseButtonRelease, centre + QPoint(100, 0), Qt::NoButton);
         manager->renderPendingFrame();
         state.PauseTiming();
         EditHistory::getInstance()->clear();
