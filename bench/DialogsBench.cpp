@@ -17,6 +17,7 @@
 #include "AnimationDialogImpl.h"
 #include "BenchWindow.h"
 #include "DialogCommands.h"
+#include "ImageFileWriter.h"
 #include "StatisticsDialogImpl.h"
 #include "TessalyWindow.h"
 #include "model/EditHistory.h"
@@ -167,6 +168,28 @@ void Animation(benchmark::State& state, void (*load)(), const char* format)
     state.counters["surfels"] = Scene::getInstance()->getNofSurfels();
 }
 
+// Encoding one picture of the scene in the format, on one thread: what each frame of a stored
+// animation costs an encoder.
+void Encode(benchmark::State& state, void (*load)(), const char* format)
+{
+    load();
+    if (!ready(state))
+    {
+        return;
+    }
+    RendererManager* manager = RendererManager::getInstance();
+    manager->renderPendingFrame();
+    const QImage picture = manager->getMainRenderer()->getRenderedImage();
+    QByteArray bytes;
+    QString reason;
+    for (auto _ : state)
+    {
+        bytes.clear();
+        ImageFileWriter::encode(picture, format, -1, &bytes, &reason);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(Stroke, scan1M_statistics_closed, loadScan, false)
@@ -209,9 +232,16 @@ BENCHMARK_CAPTURE(Animation, scan1M_PNG, loadScan, "PNG")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+BENCHMARK_CAPTURE(Encode, scan1M_PNG, loadScan, "PNG")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Frame, bunny, loadBunny)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Encode, bunny_PNG, loadBunny, "PNG")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Encode, bunny_BMP, loadBunny, "BMP")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Animation, bunny_BMP, loadBunny, "BMP")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Animation, bunny_PNG, loadBunny, "PNG")
     ->Unit(benchmark::kMillisecond)
