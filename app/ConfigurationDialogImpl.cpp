@@ -79,6 +79,13 @@ void ConfigurationDialogImpl::showEvent(QShowEvent* event)
             &Impl::handleAvailableRendererTypesChanged);
     connect(c, &Configuration::viewFrustumChanged, this, &Impl::handleViewFrustumChanged);
     connectLightDirection(true);
+    // Renderers made anew (another type, another directory) bring their own pages.
+    RendererManager* manager = RendererManager::getInstance();
+    disconnect(manager, nullptr, this, nullptr);
+    connect(manager, &RendererManager::mainRendererChanged, this,
+            [this] { showRendererPage(true); });
+    connect(manager, &RendererManager::previewRendererChanged, this,
+            [this] { showRendererPage(false); });
     shownLight = c->getLightDirection();
 
     for (const Directory& directory : directories())
@@ -112,6 +119,7 @@ void ConfigurationDialogImpl::showEvent(QShowEvent* event)
 void ConfigurationDialogImpl::hideEvent(QHideEvent* event)
 {
     disconnect(Configuration::getInstance(), nullptr, this, nullptr);
+    disconnect(RendererManager::getInstance(), nullptr, this, nullptr);
     ConfigurationDialogBase::hideEvent(event);
 }
 

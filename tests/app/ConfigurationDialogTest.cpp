@@ -320,8 +320,12 @@ TEST_F(ConfigurationDialogTest, ARendererTypeChosenTakesEffectAtOnceWithItsPage)
     QDir().mkpath(both + "/default");
     ASSERT_TRUE(QFile::copy(SPLATTER_MODULE, both + "/default/libSplatter.so"));
     ASSERT_TRUE(QFile::copy(TESSALY_FIXTURE_DIR "/SplatterTwin.so", both + "/SplatterTwin.so"));
+    QWidget* tab = child<QWidget>("mainRendererConfigurationTab");
+    const QPointer<QWidget> firstPage = pages(tab).first();
     edit("rendererPluginLineEdit")->setText(both);
     click("buttonApply");
+    // The renderers of the new directory bring their own pages.
+    EXPECT_TRUE(firstPage.isNull());
     Configuration* c = Configuration::getInstance();
     ASSERT_EQ(c->getAvailableRendererTypes().size(), 2);
     QComboBox* main = child<QComboBox>("mainRendererTypesComboBox");
@@ -329,7 +333,6 @@ TEST_F(ConfigurationDialogTest, ARendererTypeChosenTakesEffectAtOnceWithItsPage)
     const QString other = c->getAvailableRendererTypes().at(1);
     ASSERT_NE(other, c->getMainRendererType());
 
-    QWidget* tab = child<QWidget>("mainRendererConfigurationTab");
     ASSERT_EQ(pages(tab).size(), 1);
     const QPointer<QWidget> page = pages(tab).first();
     main->setCurrentText(other);

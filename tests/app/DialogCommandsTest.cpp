@@ -2,6 +2,9 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <functional>
+#include <memory>
 
 #include "AnimationDialogImpl.h"
 #include "BrushViewerImpl.h"
@@ -111,4 +114,47 @@ TEST_F(DialogTest, TheEntriesSitInTheirPlacesAndTheCameraMenuWaitsForAScene)
               QStringList({"&Delete Object", "---", "&Surfel Properties...", "S&ettings..."}));
     EXPECT_EQ(texts("&View").mid(0, 3), QStringList({"&Statistics...", "&Brush...", "---"}));
     EXPECT_EQ(texts("&Camera").last(), "&Animate...");
+}
+
+namespace
+{
+
+QStringList messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    messages << message;
+}
+
+} // namespace
+
+// A form's buttons reach its handlers; one that no subclass provides says so.
+TEST(DialogForms, AHandlerNoSubclassProvidesSaysSo)
+{
+    struct Form
+    {
+        std::function<QDialog*()> make;
+        const char* button;
+        const char* line;
+    };
+    const Form forms[] = {
+        {[] { return new ConfigurationDialogBase(); }, "buttonApply",
+         "ConfigurationDialogBase::clickedApply(): Not implemented yet!"},
+        {[] { return new SurfelPropertiesDialogBase(); }, "buttonApply",
+         "SurfelPropertiesDialogBase::clickedApply(): Not implemented yet!"},
+        {[] { return new ImageExportDialogBase(); }, "buttonOk",
+         "ImageExportDialogBase::clickedOkay(): Not implemented yet!"},
+        {[] { return new AnimationDialogBase(); }, "animatePushButton",
+         "AnimationDialogBase::clickedAnimate(): Not implemented yet!"},
+    };
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(form.line);
+        std::unique_ptr<QDialog> dialog(form.make());
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+        childOf<QPushButton>(dialog.get(), form.button)->click();
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(messages, QStringList({form.line}));
+    }
 }
