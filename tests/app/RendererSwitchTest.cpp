@@ -210,10 +210,6 @@ TEST_P(RendererSwitchTest, AToolKeepsWorkingWhenTheRendererTypeChanges)
     const QByteArray before = state();
     drag();
     EXPECT_NE(state(), before) << "the drag did nothing on the new renderer";
-    if (window->isModified())
-    {
-        answerMessageBox("Leave Anyway");
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, RendererSwitchTest, ::testing::ValuesIn(toolCases),

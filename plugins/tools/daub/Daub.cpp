@@ -75,10 +75,14 @@ QToolButton* Daub::addButtonToToolBar(QToolBar* toolBar)
                               QStringLiteral("Resources/DaubIcon_disabled.png")),
         {QStringLiteral("Brush Tool"), QStringLiteral("Paint with a brush"), QString(),
          QStringLiteral(
-             "<img src=\"Resources/DaubIcon.png\"> Click this button to draw on the "
-             "3D-surface:<ul><li>Control + middle mouse button: change brush height</li><li>Shift "
-             "+ middle mouse button: change brush width</li><li>Alt + middle mouse button: change "
-             "scale </li><li>Shift + right mouse button: change intrusion</li></ul>")});
+             "<img src=\"Resources/DaubIcon.png\"> Click this button to paint and sculpt the "
+             "active object with the selected brush:<ul><li>left mouse button: stamp the brush; "
+             "a drag from press to release is one stroke of Undo</li><li>middle mouse button, "
+             "dragged up or down: make the tool smaller or larger</li><li>Shift, Control or Alt "
+             "+ middle mouse button: change only its width, height or depth</li><li>right mouse "
+             "button: turn the tool about its normal</li><li>2, 8, 4, 6: tilt the fixed direction "
+             "(\"Fixed Direction\" orientation)</li><li>I: turn the depth to the other side of "
+             "the surface</li></ul>")});
     toolButton->setEnabled(isAvailable());
     return toolButton;
 }
