@@ -26,9 +26,8 @@ QAction* makeCommand(QWidget* window, const QString& text, const QString& menuTe
 } // namespace
 
 ClipboardCommands::ClipboardCommands(QWidget* window)
-    : QObject(window),
-      cutAction(makeCommand(window, QStringLiteral("Cut"), QStringLiteral("&Cut"),
-                            QKeySequence(Qt::CTRL | Qt::Key_X))),
+    : QObject(window), cutAction(makeCommand(window, QStringLiteral("Cut"), QStringLiteral("&Cut"),
+                                             QKeySequence(Qt::CTRL | Qt::Key_X))),
       cutObjectAction(makeCommand(window, QStringLiteral("Cut Object"),
                                   QStringLiteral("Cut O&bject"),
                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X))),

@@ -295,8 +295,9 @@ void TessalyWindow::createMenus()
     cameraMenu->addMenu(cameraPositionMenu);
     selectionCommands = new SelectionCommands(this);
     menuBar()->addMenu(selectionCommands->getMenu());
+    // The plug-in menu goes in here, between Select and View.
     PluginManager::getInstance()->initialize(Configuration::getInstance()->getPluginDirectory(),
-                                             menuBar(), &pluginMenuAction);
+                                             menuBar(), nullptr);
     viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     menuBar()->addSeparator();
     helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));

@@ -129,6 +129,4 @@ private:
     QAction* aboutAction = nullptr;
     QAction* aboutQtAction = nullptr;
     QAction* whatsThisAction = nullptr;
-    // The menu bar's entry of the plug-in menu.
-    QAction* pluginMenuAction = nullptr;
 };

@@ -195,8 +195,7 @@ static void PasteConvertingTheScene(benchmark::State& state)
             {
                 selectHalf(*s.tool);
                 ClipBoard::getInstance()->copy();
-                Scene::getInstance()->setSurfelPropertyDescriptor(
-                    BaseSurfel::PROPERTY_DESCRIPTOR);
+                Scene::getInstance()->setSurfelPropertyDescriptor(BaseSurfel::PROPERTY_DESCRIPTOR);
             }
         },
         [] { ClipBoard::getInstance()->paste(); });
@@ -214,7 +213,11 @@ static void GreyscaleWholeObject(benchmark::State& state)
     measure(
         state, [](Setting&) {}, [] { runPlugin("Greyscale"); });
 }
-BENCHMARK(GreyscaleWholeObject)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(GreyscaleWholeObject)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 static void PredatorWholeObject(benchmark::State& state)
 {

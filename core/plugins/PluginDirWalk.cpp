@@ -50,21 +50,20 @@ void PluginDirWalk::applyFileMethod()
     bool made = false;
     const char* name = nullptr;
     const char* description = nullptr;
+    const auto probe = [&entry, &made, &name, &description]
+    {
+        std::unique_ptr<PluginInterface> plugin(entry.createPlugin());
+        made = plugin != nullptr;
+        name = entry.getPluginName();
+        description = entry.getPluginDescription();
+    };
     QString what;
-    const bool returned = binding.valid && PluginManager::callPlugin(
-                                               [&entry, &made, &name, &description]
-                                               {
-                                                   std::unique_ptr<PluginInterface> probe(
-                                                       entry.createPlugin());
-                                                   made = probe != nullptr;
-                                                   name = entry.getPluginName();
-                                                   description = entry.getPluginDescription();
-                                               },
-                                               &what);
+    const bool returned = binding.valid && PluginManager::callPlugin(probe, &what);
     if (!returned || !made || name == nullptr)
     {
         registry->getLoader()->unload(path);
-        qCDebug(lcPlugins, "PluginDirWalk: applyFileMethod: File %s is not a valid plugin, ignoring it.",
+        qCDebug(lcPlugins,
+                "PluginDirWalk: applyFileMethod: File %s is not a valid plugin, ignoring it.",
                 qPrintable(getEntryName()));
         return;
     }

@@ -73,7 +73,8 @@ void PluginManager::clearMenu()
         return;
     }
     popup->clear();
-    const QList<QMenu*> subMenus = popup->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QMenu*> subMenus =
+        popup->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     qDeleteAll(subMenus);
 }
 

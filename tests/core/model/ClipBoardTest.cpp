@@ -28,8 +28,8 @@ public:
         main->setShadingEnabled(true);
         tool = std::make_unique<SelectionTool>();
         CoreTools::getInstance()->setSelectionTool(tool.get());
-        other = addPlate("other", -110.0f, -110.0f, plateZ - 100.0f, 30.0f, 2.0f, 0xff3060a0u,
-                         false);
+        other =
+            addPlate("other", -110.0f, -110.0f, plateZ - 100.0f, 30.0f, 2.0f, 0xff3060a0u, false);
         plate = addPlate("plate", 0.0f, 0.0f, plateZ, 60.0f, 2.0f, 0xffc08040u);
         // Values only the plate's class holds, which a cut must keep.
         SurfelCollection* collection = plate->getSurfelCollection();
@@ -222,8 +222,9 @@ TEST_F(ClipBoardTest, PastedObjectsGetNumberedNamesAndTheClipboardKeepsItsObject
               Surfel1::PROPERTY_DESCRIPTOR);
     clip->paste();
     clip->paste();
-    EXPECT_EQ(names(), (QStringList{"other", "plate", StringTools::appendSequenceNumber("plate", 2, 5),
-                                    StringTools::appendSequenceNumber("plate", 3, 5)}));
+    EXPECT_EQ(names(),
+              (QStringList{"other", "plate", StringTools::appendSequenceNumber("plate", 2, 5),
+                           StringTools::appendSequenceNumber("plate", 3, 5)}));
     EXPECT_EQ(Scene::getInstance()->getActiveObjectID(), 3);
     EXPECT_EQ(stack()->count(), 2);
 

@@ -310,4 +310,3 @@ TEST_F(EditTransactionTest, SceneSettersAreRecordedWhileAsked)
     scene->setSurfelDiffuseColor(surfels.first(), 0xff0000ffu, true);
     EXPECT_EQ(stack->count(), 0);
 }
-

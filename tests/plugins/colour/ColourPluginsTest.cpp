@@ -68,9 +68,7 @@ protected:
         Object* object = new Object("colours");
         for (int i = 0; i < colours.size(); ++i)
         {
-            object->getSurfelCollection()
-                ->addSurfel(false)
-                ->setDiffuseColor(colours[i]);
+            object->getSurfelCollection()->addSurfel(false)->setDiffuseColor(colours[i]);
         }
         Scene::getInstance()->addObject(object, true, true);
         // As the window does when objects come.
