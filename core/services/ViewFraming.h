@@ -30,8 +30,19 @@ public:
     // the scene as the camera sees it, 1 for scenes of the sample scene's size and for an empty
     // scene.
     static float getNavigationUnit();
+    // The radius of the scene's models as the camera sees it (camera units); the sample scene's
+    // radius for an empty scene. Kept until the objects change.
+    static float getSceneRadius();
 
-    // Sets the near and far planes of the settings' frustum in proportion to the navigation unit,
-    // so that the near plane does not cut a small model that is looked at from close by.
+    // Sets the far plane of the settings' frustum in proportion to the navigation unit and the
+    // near plane in proportion to the smallest object's size, so that the near plane does not cut
+    // a small model that is looked at from close by, even beside a large one.
     static void fitClipPlanes();
+
+    // Whether some of the ball, in scene coordinates, lies in the view cone; true for an empty
+    // ball.
+    static bool isInView(const Sphere& sphere);
+    // The home position, looking from as far as the scene's size asks; a scene that it does not
+    // show is framed from the home direction.
+    static void goHome(bool emitSignal);
 };

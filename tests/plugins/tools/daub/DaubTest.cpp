@@ -162,15 +162,21 @@ protected:
         Transformer::getSceneTransformer()->setObjectTransformationMatrix(identity);
     }
 
-    // Renders the scene and selects the tool with the brush; the tool hears the main widget's
-    // repaints as under the tool manager.
+    // Renders the scene and selects the tool with the brush, shaped 32 units square and deep;
+    // the tool hears the main widget's repaints as under the tool manager.
     void select(const Brush& brush)
     {
         render();
         daub.selectTool();
-        daub.handleSelectedBrushChanged(&brush);
+        chooseBrush(brush);
         QObject::connect(main, &RendererInterface::rendererWidgetRepainted, &daub,
                          &Daub::handleRendererWidgetRepainted);
+    }
+    // A brush chosen again gives the tool its fresh shape; the cases measure a tool of 32 units.
+    void chooseBrush(const Brush& brush)
+    {
+        daub.handleSelectedBrushChanged(&brush);
+        daub.getMapper()->setToolShape(brushSize, brushSize, brushSize);
     }
     void check(const char* name)
     {
@@ -489,33 +495,40 @@ TEST_F(DaubTest, AdjustmentDragsAndKeysChangeOnlyTheirPartOfTheTool)
         Qt::KeyboardModifiers modifiers;
         float halfWidth, halfHeight, depth, angle;
     };
-    // 20 pixels down from the press.
+    // 60 pixels down from the press double what the drag changes, 60 up halve it.
     const Drag drags[] = {
-        {"middle: size", Qt::MiddleButton, Qt::NoModifier, 16 * 1.2f, 16 * 1.2f, 16 * 1.2f, 0},
-        {"shift middle: width", Qt::MiddleButton, Qt::ShiftModifier, 36, 16, 16, 0},
-        {"control middle: height", Qt::MiddleButton, Qt::ControlModifier, 16, 36, 16, 0},
-        {"alt middle: depth", Qt::MiddleButton, Qt::AltModifier, 16, 16, 36, 0},
-        {"right: angle", Qt::RightButton, Qt::NoModifier, 16, 16, 16, 0.2f},
+        {"middle: size", Qt::MiddleButton, Qt::NoModifier, 32, 32, 32, 0},
+        {"shift middle: width", Qt::MiddleButton, Qt::ShiftModifier, 32, 16, 16, 0},
+        {"control middle: height", Qt::MiddleButton, Qt::ControlModifier, 16, 32, 16, 0},
+        {"alt middle: depth", Qt::MiddleButton, Qt::AltModifier, 16, 16, 32, 0},
+        {"right: angle", Qt::RightButton, Qt::NoModifier, 16, 16, 16, 0.6f},
         {"shift right: moves only", Qt::RightButton, Qt::ShiftModifier, 16, 16, 16, 0},
     };
     for (const Drag& d : drags)
     {
         SCOPED_TRACE(d.name);
-        daub.handleSelectedBrushChanged(&colourBrush); // back to the brush's shape
-        hover(centre);
-        sendMouseEvent(daub, QEvent::MouseButtonPress, centre, d.button, d.button, d.modifiers);
-        sendMouseEvent(daub, QEvent::MouseMove, centre + QPointF(0, 20), Qt::NoButton, d.button,
-                       d.modifiers);
-        sendMouseEvent(daub, QEvent::MouseButtonRelease, centre + QPointF(0, 20), d.button, {},
-                       d.modifiers);
-        EXPECT_FLOAT_EQ(mapper->getHalfWidth(), d.halfWidth);
-        EXPECT_FLOAT_EQ(mapper->getHalfHeight(), d.halfHeight);
-        EXPECT_FLOAT_EQ(mapper->getDepth(), d.depth);
-        EXPECT_FLOAT_EQ(mapper->getAngle(), d.angle);
+        for (int direction : {1, -1})
+        {
+            chooseBrush(colourBrush); // back to the 16-unit shape
+            hover(centre);
+            const QPointF end = centre + QPointF(0, 60 * direction);
+            sendMouseEvent(daub, QEvent::MouseButtonPress, centre, d.button, d.button, d.modifiers);
+            // Any way between counts only by where the drag ends.
+            sendMouseEvent(daub, QEvent::MouseMove, centre + QPointF(0, 13), Qt::NoButton, d.button,
+                           d.modifiers);
+            sendMouseEvent(daub, QEvent::MouseMove, end, Qt::NoButton, d.button, d.modifiers);
+            sendMouseEvent(daub, QEvent::MouseButtonRelease, end, d.button, {}, d.modifiers);
+            const auto scaled = [direction](float doubled)
+            { return direction > 0 ? doubled : 16.0f * 16.0f / doubled; };
+            EXPECT_FLOAT_EQ(mapper->getHalfWidth(), scaled(d.halfWidth)) << direction;
+            EXPECT_FLOAT_EQ(mapper->getHalfHeight(), scaled(d.halfHeight)) << direction;
+            EXPECT_FLOAT_EQ(mapper->getDepth(), scaled(d.depth)) << direction;
+            EXPECT_FLOAT_EQ(mapper->getAngle(), direction * d.angle) << direction;
+        }
     }
     EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 0) << "adjusting paints nothing";
 
-    daub.handleSelectedBrushChanged(&colourBrush);
+    chooseBrush(colourBrush);
     QKeyEvent invert(QEvent::KeyPress, Qt::Key_I, Qt::NoModifier, "i");
     daub.handleKeyPressEvent(&invert);
     EXPECT_FLOAT_EQ(mapper->getDepth(), -16.0f);
