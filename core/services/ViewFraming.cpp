@@ -160,6 +160,24 @@ RadiusCache& radiusCache()
 
 } // namespace
 
+ViewFraming::Box ViewFraming::getSceneBox(Object* object)
+{
+    Box box;
+    forEachScenePosition(
+        object,
+        [&box](const Vector3D& p)
+        {
+            box.low = box.isEmpty ? p
+                                  : Vector3D(std::min(box.low.x, p.x), std::min(box.low.y, p.y),
+                                             std::min(box.low.z, p.z));
+            box.high = box.isEmpty ? p
+                                   : Vector3D(std::max(box.high.x, p.x), std::max(box.high.y, p.y),
+                                              std::max(box.high.z, p.z));
+            box.isEmpty = false;
+        });
+    return box;
+}
+
 ViewFraming::Sphere ViewFraming::getVisibleBoundingSphere()
 {
     return boundingSphere([](auto visit) { forEachScenePosition(visit); });

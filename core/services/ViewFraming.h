@@ -3,6 +3,8 @@
 #include "Vector3D.h"
 #include "tessalycore_export.h"
 
+class Object;
+
 // Where the scene's models are and how big they look: framing them in the view, and the size of
 // the navigation steps that keys, the wheel and the navigation tool take. Models come at any
 // coordinates and scale; the sample scene's steps are the ones the defaults were made for.
@@ -17,9 +19,18 @@ public:
         bool isEmpty() const { return radius < 0.0f; }
     };
 
+    struct Box
+    {
+        Vector3D low;
+        Vector3D high;
+        bool isEmpty = true;
+    };
+
     // The bounding sphere of the surfels of every object in the scene (all objects are drawn),
     // in scene coordinates, with each object's placement applied.
     static Sphere getVisibleBoundingSphere();
+    // The box of the object's surfels in scene coordinates, its placement applied.
+    static Box getSceneBox(Object* object);
 
     // Moves the camera so that the visible objects' bounding sphere fills the view, looking along
     // the current direction (rotation and scale stay), and fits the clip planes. False, and no
