@@ -98,7 +98,7 @@ void SurfelPropertiesDialogImpl::clickedApply()
     }
     Scene* scene = Scene::getInstance();
     const SurfelInterface::PropertyDescriptor chosen =
-        SurfelCollection::getCoveringDescriptor(requested);
+        SurfelCollection::chooseDescriptor(requested);
     if (chosen == 0)
     {
         StatusBar::getInstance()->showMessage(

@@ -10,6 +10,8 @@ class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QWidget;
+class CameraPositionMenu;
+class ClipboardCommands;
 class DialogCommands;
 class EditActions;
 class FileCommands;
@@ -103,6 +105,8 @@ private:
     FileCommands* fileCommands = nullptr;
     EditActions* editActions = nullptr;
     SelectionCommands* selectionCommands = nullptr;
+    ClipboardCommands* clipboardCommands = nullptr;
+    CameraPositionMenu* cameraPositionMenu = nullptr;
     DialogCommands* dialogCommands = nullptr;
 
     QStackedWidget* widgetStack = nullptr;

@@ -255,6 +255,43 @@ void EditHistory::endStep()
     }
 }
 
+void EditHistory::skipUnchangedValues()
+{
+    if (recording != nullptr)
+    {
+        recording->skipUnchangedValues();
+    }
+}
+
+void EditHistory::abortStep()
+{
+    if (depth == 0)
+    {
+        return;
+    }
+    if (depth > 1)
+    {
+        endStep();
+        return;
+    }
+    depth = 0;
+    track(recording.get(), -1, false);
+    std::unique_ptr<EditStep> step = CompositeEditStep::finish(std::move(recording));
+    emit recordingChanged(false);
+    if (step == nullptr)
+    {
+        return;
+    }
+    applying = true;
+    step->undo();
+    applying = false;
+    // What the undone step still holds (surfels it had added, an object it had pasted) goes
+    // with it; no other step can refer to that.
+    ++dropping;
+    step.reset();
+    --dropping;
+}
+
 void EditHistory::add(std::unique_ptr<EditStep> step)
 {
     if (recording == nullptr)
@@ -289,20 +326,17 @@ void EditHistory::insertObject(Object* object, bool makeActive)
     add(std::make_unique<ObjectInsertionStep>(object, makeActive));
 }
 
-bool EditHistory::convertSurfels(SurfelInterface::PropertyDescriptor requested)
+void EditHistory::convertSurfels(Object* object, int requested)
 {
-    if (applying)
+    if (object == nullptr || applying)
     {
-        return false;
+        return;
     }
-    std::unique_ptr<SurfelClassStep> step =
-        std::make_unique<SurfelClassStep>(QStringLiteral("Convert Surfels"), requested);
-    if (step->isEmpty())
+    std::unique_ptr<SurfelClassStep> step = std::make_unique<SurfelClassStep>(object, requested);
+    if (!step->isEmpty())
     {
-        return false;
+        add(std::move(step));
     }
-    add(std::move(step));
-    return true;
 }
 
 void EditHistory::beginObjectMove(Object* object)

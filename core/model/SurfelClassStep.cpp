@@ -2,91 +2,56 @@
 
 #include "Object.h"
 #include "Scene.h"
-#include "StatusBar.h"
 #include "SurfelCollection.h"
 
-SurfelClassStep::SurfelClassStep(QString text, SurfelInterface::PropertyDescriptor requested)
-    : EditStep(std::move(text))
+SurfelClassStep::SurfelClassStep(Object* object, int requested)
+    : EditStep(QStringLiteral("Convert Surfels")), collection(object->getSurfelCollection()),
+      oldDescriptor(collection->getPropertyDescriptor())
 {
-    const SurfelInterface::PropertyDescriptor chosen =
-        SurfelCollection::getCoveringDescriptor(requested);
-    if (chosen == 0)
+    const int chosen = SurfelCollection::chooseDescriptor(requested);
+    newDescriptor = chosen != 0 ? chosen : oldDescriptor;
+    if (isEmpty())
     {
         return;
     }
-    Scene* scene = Scene::getInstance();
-    for (Object* object = scene->getFirstObject(); object != nullptr;
-         object = scene->getNextObject())
+    addCollection(collection);
+    const int oldSize = collection->getSurfelSize();
+    held.reserve(static_cast<int>(collection->getNofSurfels()));
+    for (SurfelInterface* surfel = collection->getFirstSurfel(); surfel != nullptr;
+         surfel = collection->getNextSurfel())
     {
-        SurfelCollection* collection = object->getSurfelCollection();
-        if (collection->getPropertyDescriptor() != chosen)
-        {
-            conversions.push_back({collection, collection->getPropertyDescriptor(), chosen, {}});
-        }
+        held.append(SurfelCollection::createConverted(surfel, newDescriptor));
     }
-    if (conversions.empty())
-    {
-        return;
-    }
-    StatusBar::getInstance()->showMessage(QStringLiteral("Converting surfel properties..."), -1);
-    byteSize = static_cast<qint64>(sizeof(*this));
-    for (Conversion& conversion : conversions)
-    {
-        SurfelCollection* collection = conversion.collection;
-        const int oldSize = collection->getSurfelSize();
-        conversion.outside.reserve(collection->getNofSurfels());
-        for (SurfelInterface* surfel = collection->getFirstSurfel(); surfel != nullptr;
-             surfel = collection->getNextSurfel())
-        {
-            conversion.outside.append(SurfelCollection::createSurfel(chosen, surfel));
-        }
-        collection->exchangeSurfels(chosen, &conversion.outside);
-        // Both sets stay alive as long as the step: one in the list, the other here.
-        byteSize +=
-            static_cast<qint64>(conversion.outside.size()) *
-            (oldSize + collection->getSurfelSize() + static_cast<qint64>(sizeof(SurfelInterface*)));
-        addCollection(collection);
-    }
-    StatusBar::getInstance()->showMessage(QStringLiteral("Surfel properties converted."), 5000);
+    collection->exchangeSurfels(newDescriptor, held);
+    // Both generations of surfels live as long as the step.
+    byteSize = static_cast<qint64>(sizeof(*this)) +
+               static_cast<qint64>(held.capacity()) * static_cast<qint64>(sizeof(void*)) +
+               static_cast<qint64>(held.size()) * (oldSize + collection->getSurfelSize());
 }
 
 SurfelClassStep::~SurfelClassStep()
 {
-    for (Conversion& conversion : conversions)
+    for (SurfelInterface* surfel : std::as_const(held))
     {
-        for (SurfelInterface* surfel : std::as_const(conversion.outside))
-        {
-            surfel->destroy();
-        }
+        surfel->destroy();
     }
 }
 
-void SurfelClassStep::exchange()
+void SurfelClassStep::exchange(int descriptor)
 {
-    for (Conversion& conversion : conversions)
-    {
-        conversion.collection->exchangeSurfels(
-            done ? conversion.oldDescriptor : conversion.newDescriptor, &conversion.outside);
-    }
-    done = !done;
+    collection->exchangeSurfels(descriptor, held);
+    // Every surfel of the collection is another one now; selections are counted anew.
     Scene* scene = Scene::getInstance();
-    // The selection flags came along; who keeps lists of surfels must take them anew.
-    scene->emitObjectModifiedSignal(false);
+    scene->emitObjectModifiedSignal(true);
     scene->emitRenderFrameSignal();
 }
 
 void SurfelClassStep::undo()
 {
-    if (done)
-    {
-        exchange();
-    }
+    exchange(oldDescriptor);
 }
 
 void SurfelClassStep::redo()
 {
-    if (!done)
-    {
-        exchange();
-    }
+    exchange(newDescriptor);
 }

@@ -1,46 +1,38 @@
 #pragma once
 
 #include <QVector>
-#include <vector>
 
 #include "EditStep.h"
 #include "SurfelInterface.h"
 
+class Object;
 class SurfelCollection;
 
-// Every object of the scene converted to another surfel class. The surfels of both classes are
-// kept, not copied: undo puts the old surfels back into their lists in their order and redo the
-// new ones, so every value comes back bit for bit and the other steps of the history, which
-// refer to one set or the other, stay valid.
+// An object's surfels converted to another class, so that it can share the scene with objects
+// of that class. The old surfels are kept, not copied: undo puts them back in place of the
+// converted ones, so that the steps before, which refer to them, still hold.
 class TESSALYCORE_EXPORT SurfelClassStep : public EditStep
 {
 public:
-    // Converts every collection of the scene to the cheapest class that carries the requested
-    // properties; collections of that class already, and every collection when no class carries
-    // them, stay as they are.
-    SurfelClassStep(QString text, SurfelInterface::PropertyDescriptor requested);
-    // Frees the surfels that are out of their lists in the step's current state.
+    // Converts the object's surfels to the class SurfelCollection::chooseDescriptor() picks for
+    // the requested properties; nothing when that is their class already or no class holds them.
+    SurfelClassStep(Object* object, int requested);
+    // Frees the surfels that are out of the collection in the step's current state.
     ~SurfelClassStep() override;
 
-    bool isEmpty() const { return conversions.empty(); }
+    bool isEmpty() const { return oldDescriptor == newDescriptor; }
     void undo() override;
     void redo() override;
     qint64 getByteSize() const override { return byteSize; }
 
 private:
-    struct Conversion
-    {
-        SurfelCollection* collection;
-        SurfelInterface::PropertyDescriptor oldDescriptor;
-        SurfelInterface::PropertyDescriptor newDescriptor;
-        // The surfels of the class the collection does not have at the moment.
-        QVector<SurfelInterface*> outside;
-    };
+    void exchange(int descriptor);
 
-    // Swaps every collection's list for the surfels outside it.
-    void exchange();
-
-    std::vector<Conversion> conversions;
+    SurfelCollection* collection;
+    int oldDescriptor;
+    int newDescriptor;
+    // The surfels out of the collection: the old ones while done, the converted ones while
+    // undone.
+    QVector<SurfelInterface*> held;
     qint64 byteSize = 0;
-    bool done = true;
 };

@@ -1,6 +1,7 @@
 #include "SurfelCollection.h"
 
 #include <QSet>
+#include <utility>
 
 #include "BaseSurfel.h"
 #include "EditHistory.h"
@@ -422,7 +423,7 @@ bool SurfelCollection::contains(const SurfelInterface* surfel)
     return true;
 }
 
-SurfelInterface::PropertyDescriptor SurfelCollection::getCoveringDescriptor(int requested)
+int SurfelCollection::chooseDescriptor(int requested)
 {
     struct Candidate
     {
@@ -446,63 +447,59 @@ SurfelInterface::PropertyDescriptor SurfelCollection::getCoveringDescriptor(int 
     return chosen;
 }
 
-SurfelInterface* SurfelCollection::createSurfel(SurfelInterface::PropertyDescriptor descriptor,
-                                                const SurfelInterface* source)
+SurfelInterface* SurfelCollection::createConverted(const SurfelInterface* old, int descriptor)
 {
     if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)
     {
-        return ElSurfel::create(source->getPosition(), source->getNormal(),
-                                source->getTangentAxisU(), source->getTangentAxisV(),
-                                source->getDiffuseColor(), source->getFlags());
+        return ElSurfel::create(old->getPosition(), old->getNormal(), old->getTangentAxisU(),
+                                old->getTangentAxisV(), old->getDiffuseColor(), old->getFlags());
     }
     if (descriptor == Surfel1::PROPERTY_DESCRIPTOR)
     {
-        return Surfel1::create(source->getPosition(), source->getNormal(), source->getRadius(),
-                               source->getDiffuseColor(), source->getSpecularColor(),
-                               source->getFlags(), source->getAmbientCoefficient(),
-                               source->getDiffuseCoefficient(), source->getSpecularCoefficient(),
-                               source->getShininess(), Surfel1::defaultTextureCoordinate);
+        return Surfel1::create(old->getPosition(), old->getNormal(), old->getRadius(),
+                               old->getDiffuseColor(), old->getSpecularColor(), old->getFlags(),
+                               old->getAmbientCoefficient(), old->getDiffuseCoefficient(),
+                               old->getSpecularCoefficient(), old->getShininess(),
+                               Surfel1::defaultTextureCoordinate);
     }
-    return BaseSurfel::create(source->getPosition(), source->getNormal(), source->getRadius(),
-                              source->getDiffuseColor(), source->getSpecularColor(),
-                              source->getFlags());
+    return BaseSurfel::create(old->getPosition(), old->getNormal(), old->getRadius(),
+                              old->getDiffuseColor(), old->getSpecularColor(), old->getFlags());
 }
 
-void SurfelCollection::exchangeSurfels(SurfelInterface::PropertyDescriptor newDescriptor,
-                                       QVector<SurfelInterface*>* surfels)
+void SurfelCollection::exchangeSurfels(int newDescriptor, QVector<SurfelInterface*>& surfels)
 {
-    QVector<SurfelInterface*> incoming;
-    incoming.swap(*surfels);
-    surfels->reserve(count);
+    QVector<SurfelInterface*> old;
+    old.reserve(count);
     for (SurfelInterface* surfel = first; surfel != nullptr;)
     {
         SurfelInterface* next = surfel->nextSurfel;
         surfel->previousSurfel = surfel->nextSurfel = nullptr;
         surfel->collection = nullptr;
-        surfels->append(surfel);
+        old.append(surfel);
         surfel = next;
     }
     first = last = current = nullptr;
     count = 0;
     descriptor = newDescriptor;
-    for (SurfelInterface* surfel : std::as_const(incoming))
+    for (SurfelInterface* surfel : std::as_const(surfels))
     {
         append(surfel);
     }
-    if (surfelReplacedCallback != nullptr)
+    current = first;
+    if (surfelReplacedCallback != nullptr && old.size() == surfels.size())
     {
-        const qsizetype n = qMin(surfels->size(), incoming.size());
-        for (qsizetype i = 0; i < n; ++i)
+        for (int i = 0; i < old.size(); ++i)
         {
-            surfelReplacedCallback(surfels->at(i), incoming.at(i));
+            surfelReplacedCallback(old.at(i), surfels.at(i));
         }
     }
+    surfels.swap(old);
     noteChanged();
 }
 
 void SurfelCollection::setPropertyDescriptor(int requested)
 {
-    const int chosen = getCoveringDescriptor(requested);
+    const int chosen = chooseDescriptor(requested);
     if (chosen == 0 || chosen == descriptor)
     {
         return;
@@ -515,7 +512,7 @@ void SurfelCollection::setPropertyDescriptor(int requested)
     for (unsigned int i = 0; i < n; ++i)
     {
         SurfelInterface* old = first;
-        SurfelInterface* replacement = createSurfel(chosen, old);
+        SurfelInterface* replacement = createConverted(old, chosen);
         if (surfelReplacedCallback != nullptr)
         {
             surfelReplacedCallback(old, replacement);

@@ -88,20 +88,17 @@ public:
     static void noteSurfelChanged(SurfelInterface* surfel);
     // Converts every surfel to the cheapest class that covers the requested properties.
     void setPropertyDescriptor(int requested);
-    // The descriptor of the cheapest surfel class that carries every requested property; 0 when
-    // no class does.
-    static SurfelInterface::PropertyDescriptor getCoveringDescriptor(int requested);
-    // A new surfel of the class of the descriptor, with the values of source that the class
-    // carries; the caller owns it.
-    static SurfelInterface* createSurfel(SurfelInterface::PropertyDescriptor descriptor,
-                                         const SurfelInterface* source);
-    // Swaps the collection's surfels for the given ones, which belong to no collection and are
-    // all of the class of the descriptor: they become the list, in their order, and the
-    // collection's own surfels are handed out in theirs, owned by the caller. Nothing is freed,
-    // so whatever refers to either set stays valid; the i-th surfel handed out is reported as
-    // replaced by the i-th taken in. Nothing is announced.
-    void exchangeSurfels(SurfelInterface::PropertyDescriptor newDescriptor,
-                         QVector<SurfelInterface*>* surfels);
+    // That class's descriptor, or 0 when no class covers them all.
+    static int chooseDescriptor(int requested);
+    // A new surfel of the descriptor's class with the old one's values, as far as the class
+    // holds them; the caller owns it.
+    static SurfelInterface* createConverted(const SurfelInterface* old, int descriptor);
+    // Puts the given surfels, which belong to no collection and are all of the class of
+    // descriptor, in place of this collection's, in their order, and hands this collection's
+    // surfels back in the vector, in their order; nothing is freed or announced. The
+    // collection's class becomes the descriptor's. References to the i-th old surfel follow the
+    // i-th new one, as on a conversion.
+    void exchangeSurfels(int descriptor, QVector<SurfelInterface*>& surfels);
 
 signals:
     void surfelCollectionChanged();

@@ -40,13 +40,6 @@ public:
         render();
     }
 
-    // The picture once every frame asked for is drawn.
-    QImage picture() const
-    {
-        RendererManager::getInstance()->renderPendingFrame();
-        return main->getRenderedImage();
-    }
-
     // The plate's surfels within the square of the given half side around its centre.
     QVector<S*> middleOf(Object* object, float half) const
     {
@@ -193,6 +186,29 @@ TEST_F(EditTransactionTest, EveryKindOfEditIsUndoneAndRedoneExactly)
          }},
         {"convert to a class with tangent axes", EditTransaction::REDRAW_PICTURE,
          [](T&, EditTransaction& e) { e.convertSurfels(S::TANGENT_AXES | S::DIFFUSE_COLOR); }},
+        {"convert the surfels to a plainer class", EditTransaction::PATCH_PICTURE,
+         [](T& t, EditTransaction& e)
+         {
+             // Selected surfels, so that the selections follow the new surfels too.
+             for (S* s : t.middleOf(t.plate, 10.0f))
+             {
+                 e.setFlags(s, S::SELECTION_1 | S::SELECTED);
+             }
+             e.convertSurfels(t.plate, BaseSurfel::PROPERTY_DESCRIPTOR);
+         }},
+        {"set values through the scene", EditTransaction::PATCH_PICTURE,
+         [](T& t, EditTransaction& e)
+         {
+             e.recordSceneSetters();
+             Scene* scene = Scene::getInstance();
+             const QVector<S*> surfels = t.middleOf(t.plate, 10.0f);
+             for (S* s : surfels)
+             {
+                 scene->setSurfelDiffuseColor(s, 0xff00ffffu, false);
+                 scene->setSurfelNormal(s, Vector3D(0.0f, 0.6f, 0.8f), false);
+             }
+             scene->setSurfelRadius(surfels.last(), 4.0f, true);
+         }},
         {"several kinds at once", EditTransaction::PATCH_PICTURE,
          [](T& t, EditTransaction& e)
          {
@@ -207,38 +223,17 @@ TEST_F(EditTransactionTest, EveryKindOfEditIsUndoneAndRedoneExactly)
              e.removeObject(t.other);
          }},
     };
-    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
     for (const Edit& edit : edits)
     {
         SCOPED_TRACE(edit.name);
         TearDown();
         SetUp();
-        stack = EditHistory::getInstance()->getUndoStack();
-        const QByteArray before = sceneState();
-        const QImage beforePicture = picture();
-        {
-            EditTransaction transaction(edit.name, edit.update);
-            edit.apply(*this, transaction);
-        }
-        ASSERT_EQ(stack->count(), 1);
-        EXPECT_EQ(stack->undoText(), edit.name);
-        const QByteArray after = sceneState();
-        const QImage afterPicture = picture();
-        ASSERT_NE(after, before);
-        EXPECT_NE(afterPicture, beforePicture);
-        // The picture the edit left equals one drawn from scratch.
-        render();
-        EXPECT_EQ(picture(), afterPicture);
-
-        stack->undo();
-        EXPECT_EQ(sceneState(), before);
-        EXPECT_EQ(picture(), beforePicture);
-        stack->redo();
-        EXPECT_EQ(sceneState(), after);
-        EXPECT_EQ(picture(), afterPicture);
-        stack->undo();
-        EXPECT_EQ(sceneState(), before);
-        EXPECT_EQ(picture(), beforePicture);
+        expectUndoneAndRedoneExactly(edit.name,
+                                     [this, &edit]
+                                     {
+                                         EditTransaction transaction(edit.name, edit.update);
+                                         edit.apply(*this, transaction);
+                                     });
     }
 }
 
@@ -360,4 +355,50 @@ TEST_F(EditTransactionTest, AClassConversionKeepsTheEditsAroundItAndItsSurfels)
         EXPECT_EQ(picture(), pictures[i]) << i;
     }
     SurfelCollection::setSurfelReplacedCallback(nullptr);
+}
+
+// Code that changes the scene through its setters without knowing of transactions: what it set
+// is one step, a run that set nothing new is none, and a run that fails half way is taken back.
+TEST_F(EditTransactionTest, SceneSettersAreRecordedWhileAsked)
+{
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    Scene* scene = Scene::getInstance();
+    const QVector<S*> surfels = middleOf(plate, 10.0f);
+    const QByteArray before = sceneState();
+    const QImage beforePicture = picture();
+    {
+        // The values they already have.
+        EditTransaction transaction("same values");
+        transaction.recordSceneSetters();
+        for (S* s : surfels)
+        {
+            scene->setSurfelDiffuseColor(s, s->getDiffuseColor(), false);
+        }
+    }
+    EXPECT_EQ(stack->count(), 0);
+    EXPECT_EQ(scene->getChangeRecorder(), nullptr);
+
+    {
+        EditTransaction transaction("failed");
+        transaction.recordSceneSetters();
+        for (S* s : surfels)
+        {
+            scene->setSurfelDiffuseColor(s, 0xffff00ffu, false);
+        }
+        transaction.addObject(new Object("half way"), true);
+        transaction.rollback();
+        EXPECT_EQ(scene->getChangeRecorder(), nullptr);
+    }
+    EXPECT_EQ(stack->count(), 0);
+    EXPECT_FALSE(EditHistory::getInstance()->isRecording());
+    EXPECT_EQ(sceneState(), before);
+    EXPECT_EQ(picture(), beforePicture);
+
+    // Once the transaction is over, the setters record nothing.
+    {
+        EditTransaction transaction("over");
+        transaction.recordSceneSetters();
+    }
+    scene->setSurfelDiffuseColor(surfels.first(), 0xff0000ffu, true);
+    EXPECT_EQ(stack->count(), 0);
 }
