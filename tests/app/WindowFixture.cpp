@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "model/EditTransaction.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/FileFormatPluginInterface.h"
@@ -83,6 +84,20 @@ void WindowTest::whenModal(std::function<bool(QWidget*)> answer)
                          }
                      });
     timer->start();
+}
+
+void WindowTest::makeChange()
+{
+    EditTransaction transaction(QStringLiteral("Change"));
+    if (Object* object = Scene::getInstance()->getActiveObject())
+    {
+        transaction.aboutToMove(object);
+        object->translate(1, 0, 0, false);
+    }
+    else
+    {
+        transaction.addObject(new Object(QStringLiteral("Added")), true);
+    }
 }
 
 void WindowTest::answerMessageBox(const QString& button)

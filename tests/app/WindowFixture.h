@@ -28,6 +28,9 @@ protected:
     void writeScene(const QString& path, const QString& filter, const QStringList& names,
                     int surfels = 3);
 
+    // An edit, as the tools make them: moves the active object, or adds one to an empty scene.
+    static void makeChange();
+
     // Answers the next modal message box with the button of that text; the box's title and
     // text are kept.
     void answerMessageBox(const QString& button);

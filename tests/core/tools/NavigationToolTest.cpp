@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "MatrixFunctions.h"
@@ -14,6 +15,7 @@
 #include "model/Scene.h"
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
+#include "tools/DefaultMouseHandler.h"
 #include "tools/NavigationConfigurationWidget.h"
 #include "tools/NavigationTool.h"
 
@@ -298,4 +300,71 @@ TEST_F(ToolTest, EachObjectDragIsOneUndoStepAndCameraMovesAreNone)
     EXPECT_NE(object->getPosition(), before);
     stack->undo();
     EXPECT_EQ(object->getPosition(), before);
+}
+
+// A second button or a wheel notch in the middle of an object drag cuts no part of it out of the
+// history: undo brings the object all the way back, and until then the scene differs from its
+// saved state.
+TEST_F(ToolTest, AnInterruptedObjectDragIsUndoneCompletely)
+{
+    startTools();
+    Object* object = addObject("o", {0, 1, 2});
+    chooseItem(button("Navigation Tool"), NavigationTool::OBJECT_ITEM);
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    stack->setClean();
+    float before[16];
+    object->getTransformationMatrix(before);
+    const auto moved = [object, &before]
+    {
+        float now[16];
+        object->getTransformationMatrix(now);
+        return !std::equal(now, now + 16, before);
+    };
+    const auto send =
+        [](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint position)
+    {
+        QMouseEvent event(type, QPointF(position), QPointF(position), button, buttons,
+                          Qt::NoModifier);
+        if (type == QEvent::MouseButtonPress)
+        {
+            DefaultMouseHandler::handleMousePressEvent(&event);
+        }
+        else if (type == QEvent::MouseButtonRelease)
+        {
+            DefaultMouseHandler::handleMouseReleaseEvent(&event);
+        }
+        else
+        {
+            DefaultMouseHandler::handleMouseMoveEvent(&event);
+        }
+    };
+    const auto notch = []
+    {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        DefaultMouseHandler::handleMouseWheelEvent(&wheel);
+    };
+
+    // Right drag; the middle button joins and the right one goes first; a notch in between.
+    send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, start);
+    send(QEvent::MouseMove, Qt::NoButton, Qt::RightButton, start + QPoint(6, 0));
+    send(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::RightButton | Qt::MiddleButton,
+         start + QPoint(6, 0));
+    notch();
+    send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::MiddleButton, start + QPoint(6, 0));
+    send(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, start + QPoint(6, 9));
+    notch();
+    send(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, start + QPoint(6, 14));
+    send(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, start + QPoint(6, 14));
+    ASSERT_TRUE(moved());
+    EXPECT_FALSE(stack->isClean());
+
+    while (stack->canUndo())
+    {
+        EXPECT_FALSE(stack->isClean());
+        EXPECT_TRUE(moved());
+        stack->undo();
+    }
+    EXPECT_FALSE(moved());
+    EXPECT_TRUE(stack->isClean());
 }
