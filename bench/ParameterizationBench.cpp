@@ -307,7 +307,8 @@ namespace
 typedef Eigen::SparseMatrix<double> EigenMatrix;
 
 // The finest level's normal equations N and Aᵀb = −c, as Eigen holds them.
-void toEigen(SparseLeastSquares* solver, EigenMatrix& matrix, Eigen::VectorXd& b)
+int toEigen(SparseLeastSquares* solver, EigenMatrix& matrix, Eigen::VectorXd& b,
+            double shift = 0.0)
 {
     const int n = solver->getNofUnknowns();
     std::vector<Eigen::Triplet<double>> triplets;
@@ -323,11 +324,28 @@ void toEigen(SparseLeastSquares* solver, EigenMatrix& matrix, Eigen::VectorXd& b
         }
         b[row] = -static_cast<double>(solver->getRightHandSide(row));
     }
+    // A point in no equation at all is free; the conjugate gradients leave it where it starts,
+    // at 0. A factorization needs the row to say so.
+    int emptyRows = 0;
+    for (int row = 0; row < n; ++row)
+    {
+        if (solver->getRowLength(row) == 0)
+        {
+            triplets.emplace_back(row, row, 1.0);
+            ++emptyRows;
+        }
+        else if (shift != 0.0)
+        {
+            triplets.emplace_back(row, row, shift);
+        }
+    }
     matrix.resize(n, n);
     matrix.setFromTriplets(triplets.begin(), triplets.end());
+    return emptyRows;
 }
 
-template <bool iterative, typename Solver> void eigenSolve(benchmark::State& state, Solver& solver)
+template <bool iterative, typename Solver>
+void eigenSolve(benchmark::State& state, Solver& solver, double shift = 0.0)
 {
     setThreads(state);
     Eigen::setNbThreads(WorkerPool::getInstance()->getThreadCount());
@@ -340,7 +358,7 @@ template <bool iterative, typename Solver> void eigenSolve(benchmark::State& sta
     SparseLeastSquares* normal = getFinest(hierarchy)->getSparseLeastSquares();
     EigenMatrix matrix;
     Eigen::VectorXd b;
-    toEigen(normal, matrix, b);
+    state.counters["empty_rows"] = toEigen(normal, matrix, b, shift);
     Eigen::VectorXd x;
     const double before = residentMegabytes();
     for (auto _ : state)
@@ -355,6 +373,7 @@ template <bool iterative, typename Solver> void eigenSolve(benchmark::State& sta
     }
     state.counters["residual"] = relativeResidual(normal, solution.data());
     state.counters["grown_MB"] = residentMegabytes() - before;
+    state.counters["succeeded"] = solver.info() == Eigen::Success;
     if constexpr (iterative)
     {
         state.counters["iterations"] = static_cast<double>(solver.iterations());
@@ -387,3 +406,13 @@ static void EigenSimplicialLDLT(benchmark::State& state)
     eigenSolve<false>(state, solver);
 }
 BENCHMARK(EigenSimplicialLDLT)->Apply(counts);
+
+// N has null spaces beyond its empty rows: groups of points tied to no marker through any
+// equation leave affine functions free on them, where a factorization meets a zero pivot. A
+// shift of 10⁻¹⁰ on the diagonal (whose entries are about 0.1) lets it through.
+static void EigenSimplicialLDLTShifted(benchmark::State& state)
+{
+    Eigen::SimplicialLDLT<EigenMatrix> solver;
+    eigenSolve<false>(state, solver, 1e-10);
+}
+BENCHMARK(EigenSimplicialLDLTShifted)->Apply(counts);
