@@ -19,7 +19,7 @@ class ParameterizationHierarchy
 public:
     // The fewest points a level may have: the smoothness equations look at a point and its
     // eight nearest neighbours.
-    static const unsigned int minimumLevelPoints = 9;
+    static constexpr unsigned int minimumLevelPoints = 9;
 
     ParameterizationHierarchy();
     ~ParameterizationHierarchy();
