@@ -12,7 +12,8 @@ class QWidget;
 class TESSALYCORE_EXPORT MarkerInterface
 {
 public:
-    enum style
+    // Any int is a style; only these two have a look.
+    enum style : int
     {
         SQUARE = 0,
         CIRCLE = 1
