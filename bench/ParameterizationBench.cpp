@@ -235,7 +235,8 @@ static void EnterSmoothnessEquations(benchmark::State& state)
         state.counters["finest_entries_per_row"] =
             static_cast<double>(getFinest(&hierarchy)->getSparseLeastSquares()->getNofEntries()) /
             getFinest(&hierarchy)->getSparseLeastSquares()->getNofUnknowns();
-        state.counters["normal_matrix_MB"] = static_cast<double>(entries) * 8.0 / (1024 * 1024);
+        // A double and a column index an entry.
+        state.counters["normal_matrix_MB"] = static_cast<double>(entries) * 12.0 / (1024 * 1024);
         state.counters["grown_MB"] = residentMegabytes() - before;
         hierarchy.release();
         state.ResumeTiming();
@@ -307,8 +308,7 @@ namespace
 typedef Eigen::SparseMatrix<double> EigenMatrix;
 
 // The finest level's normal equations N and Aᵀb = −c, as Eigen holds them.
-int toEigen(SparseLeastSquares* solver, EigenMatrix& matrix, Eigen::VectorXd& b,
-            double shift = 0.0)
+int toEigen(SparseLeastSquares* solver, EigenMatrix& matrix, Eigen::VectorXd& b, double shift = 0.0)
 {
     const int n = solver->getNofUnknowns();
     std::vector<Eigen::Triplet<double>> triplets;

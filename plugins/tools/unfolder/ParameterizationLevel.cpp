@@ -184,8 +184,11 @@ void ParameterizationLevel::enterSmoothnessEquations()
     const unsigned int k =
         neighbourHood->getNeighboursOfAllPositions(neighbourCount, nearest.data());
 
-    // Every point's equations on all cores, then all of them in point order, as one point after
-    // the other would enter them.
+    // Every point's equations on all cores, then all of them in one order, point by point in
+    // space: the rows of N that one equation adds to are built side by side and find the
+    // equations they need near each other. The order follows from the positions alone, so the
+    // sums come out the same for any number of threads.
+    const std::vector<unsigned int> order = neighbourHood->getSpatialOrder();
     const int chunks = static_cast<int>((m + chunkPoints - 1) / chunkPoints);
     std::vector<std::vector<Equation>> chunkEquations(static_cast<std::size_t>(chunks));
     WorkerPool::getInstance()->run(
@@ -195,8 +198,9 @@ void ParameterizationLevel::enterSmoothnessEquations()
             const unsigned int begin = static_cast<unsigned int>(chunk) * chunkPoints;
             const unsigned int end = std::min(m, begin + chunkPoints);
             std::vector<Equation>& equations = chunkEquations[static_cast<std::size_t>(chunk)];
-            for (unsigned int i = begin; i < end; ++i)
+            for (unsigned int place = begin; place < end; ++place)
             {
+                const unsigned int i = order[place];
                 formEquations(i, nearest.data() + static_cast<std::size_t>(i) * k, k, positions,
                               normals, equations, flags[i]);
             }
@@ -239,7 +243,7 @@ void ParameterizationLevel::enterSmoothnessEquations()
     // equations and most of their columns.
     std::vector<int> layout;
     layout.reserve(2 * static_cast<std::size_t>(m));
-    for (unsigned int p : neighbourHood->getSpatialOrder())
+    for (unsigned int p : order)
     {
         layout.push_back(static_cast<int>(p));
         layout.push_back(static_cast<int>(p) + offset);

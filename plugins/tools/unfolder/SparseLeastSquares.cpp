@@ -13,10 +13,10 @@
 namespace
 {
 
-// Rows per task: enough that a task outweighs handing it to a thread. A system of fewer than
-// four tasks' rows runs on the calling thread alone: the solver runs thousands of short
-// iterations on the coarse levels, where waking the workers would cost more than it gains. The
-// split depends on the size alone, never on the number of threads, so sums over tasks come out
+// Rows per task, an even number: enough that a task outweighs handing it to a thread. A system
+// of fewer than four tasks' rows runs on the calling thread alone: the solver runs thousands of
+// short iterations on the coarse levels, where waking the workers would cost more than it gains.
+// The split depends on the size alone, never on the number of threads, so sums over tasks come out
 // the same on every machine.
 const std::size_t chunkRows = 8192;
 
@@ -422,39 +422,127 @@ std::size_t SparseLeastSquares::getNofEntries() const
     return entries;
 }
 
-void SparseLeastSquares::multiplyRows(const std::vector<double>& x, std::vector<double>& y,
-                                      std::size_t begin, std::size_t end) const
+// N in compressed rows, rows and columns numbered by their place in the layout, so that the
+// solver reads its vectors mostly in order and near the places it has just read. Where a row at
+// an even place is followed by its twin one column over (the v row of a point beside its u row,
+// with the same values: everywhere but at the markers), only the first is stored, and one pass
+// over it gives both products.
+struct SparseLeastSquares::CompressedRows
 {
-    for (std::size_t place = begin; place < end; ++place)
-    {
-        const std::size_t k = static_cast<std::size_t>(layout[place]);
-        const Row& r = rows[k];
-        const int* column = columns.data() + r.start;
-        const double* value = values.data() + r.start;
-        double sum = 0.0;
-        for (int e = 0; e < r.length; ++e)
-        {
-            sum += value[e] * x[static_cast<std::size_t>(column[e])];
-        }
-        y[k] = sum;
-    }
-}
+    std::vector<std::size_t> offsets;
+    std::vector<int> columns;
+    std::vector<double> values;
+    std::vector<unsigned char> twinned;
 
-void SparseLeastSquares::multiply(const std::vector<double>& x, std::vector<double>& y) const
+    // y[j] = (N·x)[j] for the rows at places begin..end−1; begin is even.
+    void multiply(const double* x, double* y, std::size_t begin, std::size_t end) const
+    {
+        for (std::size_t j = begin; j < end; ++j)
+        {
+            double sum = 0.0;
+            if (twinned[j])
+            {
+                double twin = 0.0;
+                for (std::size_t e = offsets[j]; e < offsets[j + 1]; ++e)
+                {
+                    const std::size_t column = static_cast<std::size_t>(columns[e]);
+                    sum += values[e] * x[column];
+                    twin += values[e] * x[column + 1];
+                }
+                y[j] = sum;
+                y[++j] = twin;
+                continue;
+            }
+            for (std::size_t e = offsets[j]; e < offsets[j + 1]; ++e)
+            {
+                sum += values[e] * x[static_cast<std::size_t>(columns[e])];
+            }
+            y[j] = sum;
+        }
+    }
+};
+
+void SparseLeastSquares::compress(CompressedRows& compressed) const
 {
-    forChunks(rows.size(),
-              [&](std::size_t begin, std::size_t end, int) { multiplyRows(x, y, begin, end); });
+    const std::size_t unknowns = static_cast<std::size_t>(n);
+    std::vector<int> placeOf(unknowns);
+    for (std::size_t j = 0; j < unknowns; ++j)
+    {
+        placeOf[static_cast<std::size_t>(layout[j])] = static_cast<int>(j);
+    }
+    // Whether the row at place j + 1 is the row at place j one column over.
+    const auto isTwin = [&](std::size_t j)
+    {
+        const Row& first = rows[static_cast<std::size_t>(layout[j])];
+        const Row& second = rows[static_cast<std::size_t>(layout[j + 1])];
+        if (first.length != second.length)
+        {
+            return false;
+        }
+        for (int e = 0; e < first.length; ++e)
+        {
+            const std::size_t a = first.start + static_cast<std::size_t>(e);
+            const std::size_t b = second.start + static_cast<std::size_t>(e);
+            if (values[a] != values[b] || placeOf[static_cast<std::size_t>(columns[a])] + 1 !=
+                                              placeOf[static_cast<std::size_t>(columns[b])])
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    compressed.twinned.assign(unknowns, 0);
+    forChunks(unknowns,
+              [&](std::size_t begin, std::size_t end, int)
+              {
+                  for (std::size_t j = begin; j + 1 < end; j += 2)
+                  {
+                      compressed.twinned[j] = isTwin(j);
+                  }
+              });
+    compressed.offsets.assign(unknowns + 1, 0);
+    for (std::size_t j = 0; j < unknowns; ++j)
+    {
+        const bool stored = j % 2 == 0 || !compressed.twinned[j - 1];
+        compressed.offsets[j + 1] =
+            compressed.offsets[j] +
+            (stored ? static_cast<std::size_t>(rows[static_cast<std::size_t>(layout[j])].length)
+                    : 0);
+    }
+    compressed.columns.resize(compressed.offsets.back());
+    compressed.values.resize(compressed.offsets.back());
+    forChunks(unknowns,
+              [&](std::size_t begin, std::size_t end, int)
+              {
+                  for (std::size_t j = begin; j < end; ++j)
+                  {
+                      const Row& r = rows[static_cast<std::size_t>(layout[j])];
+                      const std::size_t length = compressed.offsets[j + 1] - compressed.offsets[j];
+                      for (std::size_t e = 0; e < length; ++e)
+                      {
+                          const std::size_t from = r.start + e;
+                          const std::size_t to = compressed.offsets[j] + e;
+                          compressed.columns[to] = placeOf[static_cast<std::size_t>(columns[from])];
+                          compressed.values[to] = values[from];
+                      }
+                  }
+              });
 }
 
 double SparseLeastSquares::getSquaredResidual(const float* x) const
 {
     const std::size_t unknowns = static_cast<std::size_t>(n);
-    std::vector<double> values(x, x + unknowns), product(unknowns);
-    multiply(values, product);
     double sum = 0.0;
     for (std::size_t k = 0; k < unknowns; ++k)
     {
-        const double r = -c[k] - product[k];
+        const Row& row = rows[k];
+        double product = 0.0;
+        for (int e = 0; e < row.length; ++e)
+        {
+            const std::size_t entry = row.start + static_cast<std::size_t>(e);
+            product += values[entry] * x[static_cast<std::size_t>(columns[entry])];
+        }
+        const double r = -c[k] - product;
         sum += r * r;
     }
     return sum;
@@ -470,23 +558,29 @@ int SparseLeastSquares::solve(float* x, int pointCount, float tolerance)
     }
     const std::size_t unknowns = static_cast<std::size_t>(n);
     const int chunks = chunksOf(unknowns);
-    std::vector<double> solution(x, x + unknowns);
-    std::vector<double> b(unknowns), r(unknowns), p(unknowns), q(unknowns);
+    CompressedRows matrix;
+    compress(matrix);
+    // Every vector in the layout's order.
+    std::vector<double> solution(unknowns), b(unknowns), r(unknowns), p(unknowns), q(unknowns);
+    for (std::size_t j = 0; j < unknowns; ++j)
+    {
+        solution[j] = x[layout[j]];
+        b[j] = -c[static_cast<std::size_t>(layout[j])];
+    }
     std::vector<double> partialA(static_cast<std::size_t>(chunks)),
         partialB(static_cast<std::size_t>(chunks));
 
-    multiply(solution, q);
     forChunks(unknowns,
               [&](std::size_t begin, std::size_t end, int chunk)
               {
+                  matrix.multiply(solution.data(), q.data(), begin, end);
                   double bb = 0.0, rr = 0.0;
-                  for (std::size_t k = begin; k < end; ++k)
+                  for (std::size_t j = begin; j < end; ++j)
                   {
-                      b[k] = -c[k];
-                      r[k] = b[k] - q[k];
-                      p[k] = r[k];
-                      bb += b[k] * b[k];
-                      rr += r[k] * r[k];
+                      r[j] = b[j] - q[j];
+                      p[j] = r[j];
+                      bb += b[j] * b[j];
+                      rr += r[j] * r[j];
                   }
                   partialA[static_cast<std::size_t>(chunk)] = bb;
                   partialB[static_cast<std::size_t>(chunk)] = rr;
@@ -514,13 +608,12 @@ int SparseLeastSquares::solve(float* x, int pointCount, float tolerance)
         forChunks(unknowns,
                   [&](std::size_t begin, std::size_t end, int chunk)
                   {
-                      multiplyRows(p, q, begin, end);
+                      matrix.multiply(p.data(), q.data(), begin, end);
                       double pq = 0.0, qq = 0.0;
-                      for (std::size_t place = begin; place < end; ++place)
+                      for (std::size_t j = begin; j < end; ++j)
                       {
-                          const std::size_t k = static_cast<std::size_t>(layout[place]);
-                          pq += p[k] * q[k];
-                          qq += q[k] * q[k];
+                          pq += p[j] * q[j];
+                          qq += q[j] * q[j];
                       }
                       partialA[static_cast<std::size_t>(chunk)] = pq;
                       partialB[static_cast<std::size_t>(chunk)] = qq;
@@ -540,13 +633,13 @@ int SparseLeastSquares::solve(float* x, int pointCount, float tolerance)
                   [&](std::size_t begin, std::size_t end, int chunk)
                   {
                       double rrPart = 0.0, prPart = 0.0;
-                      for (std::size_t k = begin; k < end; ++k)
+                      for (std::size_t j = begin; j < end; ++j)
                       {
-                          solution[k] += alpha * p[k];
-                          r[k] -= alpha * q[k];
-                          p[k] = r[k] + beta * p[k];
-                          rrPart += r[k] * r[k];
-                          prPart += p[k] * r[k];
+                          solution[j] += alpha * p[j];
+                          r[j] -= alpha * q[j];
+                          p[j] = r[j] + beta * p[j];
+                          rrPart += r[j] * r[j];
+                          prPart += p[j] * r[j];
                       }
                       partialA[static_cast<std::size_t>(chunk)] = rrPart;
                       partialB[static_cast<std::size_t>(chunk)] = prPart;
@@ -558,9 +651,9 @@ int SparseLeastSquares::solve(float* x, int pointCount, float tolerance)
     qCDebug(unfolderLog,
             "SparseLeastSquares::solve: reached residuum %f in %i iterations in %i milliseconds",
             static_cast<float>(rr), iterations, static_cast<int>(timer.elapsed()));
-    for (std::size_t k = 0; k < unknowns; ++k)
+    for (std::size_t j = 0; j < unknowns; ++j)
     {
-        x[k] = static_cast<float>(solution[k]);
+        x[layout[j]] = static_cast<float>(solution[j]);
     }
     return iterations;
 }

@@ -56,10 +56,9 @@ private:
 
     // The value slot of N[row][column], appended when missing.
     double& entry(int row, int column);
-    void multiply(const std::vector<double>& x, std::vector<double>& y) const;
-    // y[k] = (N·x)[k] for the rows k at places begin..end−1 of the layout.
-    void multiplyRows(const std::vector<double>& x, std::vector<double>& y, std::size_t begin,
-                      std::size_t end) const;
+    struct CompressedRows;
+    // The copy of N that the solver works on.
+    void compress(CompressedRows& compressed) const;
 
     int n;
     std::vector<Row> rows;
