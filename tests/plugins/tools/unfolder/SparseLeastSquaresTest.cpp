@@ -121,7 +121,59 @@ TEST(SparseLeastSquares, RowsAddedAtOnceEqualRowsAddedOneByOneForAnyThreadCount)
                         second.rightHandSides.data());
         expectSame(serial, batched, n);
     }
+    // Built in another order, row for row the same.
+    std::vector<int> layout(n);
+    for (int k = 0; k < n; ++k)
+    {
+        layout[k] = (k * 7) % n;
+    }
+    SparseLeastSquares reordered(n);
+    reordered.addRows(9000, 4, first.columns.data(), first.coefficients.data(),
+                      first.rightHandSides.data(), layout.data());
+    reordered.addRows(3000, 3, second.columns.data(), second.coefficients.data(),
+                      second.rightHandSides.data());
+    expectSame(serial, reordered, n);
     WorkerPool::destroyInstance();
+}
+
+TEST(SparseLeastSquares, TwinRowsLaidOutSideBySideSolveAsAnyOtherLayout)
+{
+    // u and v rows of the same equations, which the solver keeps once, and a row for each of
+    // u and v that differ, which it keeps apart.
+    const int m = 400;
+    const Rows equations = randomRows(m, 1600, 4, 4);
+    std::vector<int> vColumns;
+    for (int c : equations.columns)
+    {
+        vColumns.push_back(c + m);
+    }
+    std::vector<int> interleaved;
+    for (int p = 0; p < m; ++p)
+    {
+        interleaved.push_back(p);
+        interleaved.push_back(p + m);
+    }
+    std::vector<float> solutions[2];
+    for (int variant = 0; variant < 2; ++variant)
+    {
+        SparseLeastSquares solver(2 * m);
+        solver.addRows(1600, 4, equations.columns.data(), equations.coefficients.data(),
+                       equations.rightHandSides.data(),
+                       variant == 0 ? interleaved.data() : nullptr);
+        solver.addRows(1600, 4, vColumns.data(), equations.coefficients.data(),
+                       equations.rightHandSides.data());
+        const int u = 5, v = 5 + m;
+        const float a = 0.7f, b = 0.2f;
+        solver.addRow(&u, &a, 1, 0.3f, true);
+        solver.addRow(&v, &b, 1, -0.4f, true);
+        solutions[variant].assign(2 * m, 0.0f);
+        solver.solve(solutions[variant].data(), m, 1e-7f);
+        EXPECT_LT(solver.getSquaredResidual(solutions[variant].data()), 1e-8);
+    }
+    for (int k = 0; k < 2 * m; ++k)
+    {
+        EXPECT_NEAR(solutions[0][k], solutions[1][k], 1e-3f) << k;
+    }
 }
 
 TEST(SparseLeastSquares, SolvesAPositiveDefiniteSystemToTheTolerance)
