@@ -300,7 +300,7 @@ static void FinestLevelConjugateGradients(benchmark::State& state)
     state.counters["iterations"] = iterations;
     state.counters["residual"] = relativeResidual(finest->getSparseLeastSquares(), x.data());
 }
-BENCHMARK(FinestLevelConjugateGradients)->Apply(counts);
+BENCHMARK(FinestLevelConjugateGradients)->Apply(counts)->Args({100000, 1});
 
 namespace
 {

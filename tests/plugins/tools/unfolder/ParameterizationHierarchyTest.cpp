@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "LevelShapes.h"
@@ -179,7 +181,8 @@ TEST(ParameterizationHierarchy, TheResultIsTheSameForAnyNumberOfThreads)
     const Pins pins = pinCorners(points, 1.0f);
     WorkerPool::getInstance()->setThreadCount(1);
     const std::vector<double> alone = runOnce(points, pins);
-    WorkerPool::getInstance()->setThreadCount(7);
+    WorkerPool::getInstance()->setThreadCount(
+        static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
     const std::vector<double> together = runOnce(points, pins);
     WorkerPool::destroyInstance();
     ASSERT_EQ(alone.size(), together.size());
