@@ -67,6 +67,26 @@ QString filterOfSuffix(const QString& fileName)
     return filter;
 }
 
+QString saveFilterOf(const QString& fileName, const QString& openedWith)
+{
+    const QString written = filterOfSuffix(fileName);
+    if (!written.isEmpty() ||
+        (!openedWith.isEmpty() && openedWith != FileCommands::allSupportedFilesFilter))
+    {
+        return written.isEmpty() ? openedWith : written;
+    }
+    const QString suffix = FileTools::getSuffix(FileTools::getFileName(fileName));
+    for (const QString& filter : formatFilters())
+    {
+        if (!suffix.isEmpty() && FileFormatPluginManager::getFilterSuffixes(filter).contains(
+                                     suffix, Qt::CaseInsensitive))
+        {
+            return filter;
+        }
+    }
+    return QString();
+}
+
 // Dialog filter lists: entries joined by ";;", with no empty entry at the end.
 QString openFilterList()
 {
@@ -188,9 +208,13 @@ bool FileCommands::chooseFile(const QString& objectName, const QString& filters,
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The overwrite question is asked after the suffix was completed.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!currentFileFilter.isEmpty())
+    // Saving starts with the format of the scene's file: the one that writes its suffix, else the
+    // filter it was opened with, else one that names its suffix.
+    const QString start =
+        saving ? saveFilterOf(currentFileName, currentFileFilter) : currentFileFilter;
+    if (!start.isEmpty())
     {
-        dialog.selectNameFilter(currentFileFilter);
+        dialog.selectNameFilter(start);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     {
@@ -265,11 +289,11 @@ FileFormatPluginInterface* FileCommands::choosePlugin(const QString& fileName,
             *message = QString::asprintf("Could not open the file %s", display.constData());
             return nullptr;
         }
-        // A file shorter than the header is seen with zeros behind its end.
-        char header[64] = {};
-        file.read(header, sizeof(header));
+        // The formats see a window of the file's start, its size and its name.
+        const QByteArray start = file.read(FileFormatPluginInterface::probeWindow);
+        const qint64 size = file.size();
         file.close();
-        plugin = manager->probe(header);
+        plugin = manager->probe(start, size, fileName);
     }
     if (plugin == nullptr)
     {

@@ -710,7 +710,7 @@ TessalyWindow::CameraKey TessalyWindow::handleCameraKey(QKeyEvent* event)
     const int key = event->key();
     if (key == Qt::Key_Home)
     {
-        scene->setCameraPosition(Configuration::getInstance()->getHomePosition(), true);
+        ViewFraming::goHome(true);
         return CameraKey::Moved;
     }
     if (key == Qt::Key_Plus || key == Qt::Key_Minus)

@@ -1,6 +1,7 @@
 #include "MapperSession.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -47,7 +48,9 @@ QVector<MapperSession::ShapeDrag> MapperSession::paintingDrags()
             {RIGHT, OrthoMapper::ANGLE}};
 }
 
-MapperSession::MapperSession(const QString& toolName) : toolName(toolName) {}
+MapperSession::MapperSession(const QString& toolName) : toolName(toolName)
+{
+}
 
 MapperSession::~MapperSession()
 {
@@ -74,6 +77,7 @@ bool MapperSession::start(QSize bufferSize, OrthoMapper::_cursorShape shape,
     drags = shapeDrags;
     ready = false;
     stale = true;
+    withdrawn = false;
     Scene* scene = Scene::getInstance();
     connections << connect(scene, &Scene::sceneMoved, this, &MapperSession::handleViewChanged)
                 << connect(scene, &Scene::activeObjectChanged, this,
@@ -83,7 +87,11 @@ bool MapperSession::start(QSize bufferSize, OrthoMapper::_cursorShape shape,
                 << connect(manager, &RendererManager::mainRendererChanged, this,
                            &MapperSession::handleRendererChanged)
                 << connect(manager, &RendererManager::auxiliaryRendererChanged, this,
-                           &MapperSession::handleRendererChanged);
+                           &MapperSession::handleRendererChanged)
+                << connect(scene, &Scene::objectModified, this, &MapperSession::handleSceneChanged)
+                << connect(scene, &Scene::objectAdded, this, &MapperSession::handleSceneChanged)
+                << connect(scene, &Scene::objectRemoved, this, &MapperSession::handleSceneChanged)
+                << connect(scene, &Scene::objectMoved, this, &MapperSession::handleSceneChanged);
     setMouseTracking(true);
     return true;
 }
@@ -112,7 +120,47 @@ void MapperSession::setMouseTracking(bool on)
     if (QWidget* widget = renderer != nullptr ? renderer->getRendererWidget() : nullptr)
     {
         widget->setMouseTracking(on);
+        if (on)
+        {
+            widget->installEventFilter(this);
+        }
+        else
+        {
+            widget->removeEventFilter(this);
+        }
     }
+}
+
+bool MapperSession::eventFilter(QObject* watched, QEvent* event)
+{
+    // A widget being deleted with its renderer sends a leave too, from inside the renderer
+    // manager: the outline is taken away once that is over.
+    if (event->type() == QEvent::Leave)
+    {
+        QMetaObject::invokeMethod(this, &MapperSession::withdrawOutline, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MapperSession::withdrawOutline()
+{
+    if (mapper)
+    {
+        mapper->eraseCursor();
+        withdrawn = true;
+        ready = false;
+    }
+}
+
+void MapperSession::handleSceneChanged()
+{
+    // The session's own stroke announces its stamps; the outline stays over them.
+    if (transaction)
+    {
+        return;
+    }
+    withdrawOutline();
+    handleViewChanged();
 }
 
 void MapperSession::setBufferSize(QSize size)
@@ -164,12 +212,13 @@ bool MapperSession::move(const QMouseEvent* event)
     {
         position = Vector2D(static_cast<float>(point.x()), static_cast<float>(point.y()));
     }
+    withdrawn = false;
     return redraw();
 }
 
 bool MapperSession::redraw()
 {
-    if (!mapper)
+    if (!mapper || withdrawn)
     {
         return false;
     }
@@ -204,6 +253,10 @@ void MapperSession::handleRendererWidgetRepainted()
     // view changed under it; computing it anew would measure the spacing from the stamp just
     // made and drop the reference copy.
     mapper->handleOverlayCleared();
+    if (withdrawn)
+    {
+        return;
+    }
     if (stale)
     {
         redraw();

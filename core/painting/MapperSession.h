@@ -74,11 +74,20 @@ public:
 public slots:
     void handleRendererWidgetRepainted();
 
+protected:
+    // The main render widget's leave events take the outline away.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The view, the viewport, the active object or a renderer changed: the mapper's frame
     // and reference copy are stale, and the outline is drawn anew with the next picture.
     void handleViewChanged();
     void handleRendererChanged();
+    // The scene changed under the outline (an undo, a file closed, another tool's edit): the
+    // outline goes until the mouse moves again.
+    void handleSceneChanged();
+    void withdrawOutline();
+    // Mouse tracking and the leave events of the main render widget.
     void setMouseTracking(bool on);
     float currentSpacing() const { return spacing ? spacing() : 0.0f; }
 
@@ -91,6 +100,8 @@ private:
     bool ready = false;
     // The outline must be computed anew rather than drawn again as it was.
     bool stale = true;
+    // The outline is away until the mouse moves over the view again.
+    bool withdrawn = false;
     std::unique_ptr<EditTransaction> transaction;
     QVector<QMetaObject::Connection> connections;
 };

@@ -32,6 +32,10 @@ void WindowTest::SetUp()
 
 void WindowTest::TearDown()
 {
+    for (const QPointer<QTimer>& timer : waitingAnswers)
+    {
+        delete timer.data();
+    }
     delete window;
 }
 
@@ -71,6 +75,7 @@ void WindowTest::whenModal(std::function<bool(QWidget*)> answer)
 {
     // Poll until the dialog runs its own event loop, then answer it once.
     QTimer* timer = new QTimer();
+    waitingAnswers.emplace_back(timer);
     timer->setInterval(5);
     int tries = 0;
     QObject::connect(timer, &QTimer::timeout,
@@ -140,6 +145,7 @@ void WindowTest::answerFileDialog(const QString& filter, const QString& file)
             dialogName = dialog->objectName();
             dialogDirectory = dialog->directory().absolutePath();
             dialogFilters = dialog->nameFilters();
+            dialogPreselectedFilter = dialog->selectedNameFilter();
             if (file.isEmpty())
             {
                 dialog->reject();

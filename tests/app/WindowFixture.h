@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "SceneFileTest.h"
 #include "TessalyWindow.h"
@@ -51,7 +54,12 @@ protected:
     QString dialogName;
     QString dialogDirectory;
     QStringList dialogFilters;
+    // The filter the dialog came up with.
+    QString dialogPreselectedFilter;
 
 private:
     void whenModal(std::function<bool(QWidget*)> answer);
+
+    // The answers still waiting for their dialog; they end with the test, which they point to.
+    std::vector<QPointer<QTimer>> waitingAnswers;
 };

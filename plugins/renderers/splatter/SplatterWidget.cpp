@@ -193,8 +193,9 @@ void SplatterWidget::resizeEvent(QResizeEvent* event)
     qCDebug(lcRender, "SplatterWidget: resizeEvent: RECEIVED");
     resizeTimer->start(resizeDelay);
     resizing = true;
+    // Shown for a moment only; the toolkit's smooth scaling would also start worker threads.
     resizedImage = frameBuffer->getImage()->scaled(event->size(), Qt::IgnoreAspectRatio,
-                                                   Qt::SmoothTransformation);
+                                                   Qt::FastTransformation);
     clearOverlay();
     update();
     emit widgetRepainted();

@@ -7,6 +7,8 @@
 #include <QUndoStack>
 #include <QWheelEvent>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "MatrixFunctions.h"
 #include "ToolFixture.h"
@@ -147,6 +149,61 @@ TEST_F(ToolTest, SceneModeActsOnTheExactButtonStatesOfItsTable)
         const Pose before = Pose::ofScene();
         drag(m.button, m.modifiers, start, m.to);
         expectChange(m, before, Pose::ofScene());
+    }
+}
+
+// On the trackball a drag from the middle of the picture a quarter of its size away turns by
+// asin(0.5), 30 degrees: the front (+z) turns toward the drag.
+TEST_F(ToolTest, ALeftDragTurnsByTheTrackballAngle)
+{
+    Configuration::getInstance()->setViewPortSize(QSize(400, 400));
+    startTools();
+    Object* object = addObject("o", {0});
+    const float c = 0.8660254f; // cos 30 degrees
+    const struct
+    {
+        const char* name;
+        QPoint to;
+        Vector3D front; // where (0, 0, 1) turns to
+        Vector3D side;  // where the axis across the drag, (1, 0, 0) or (0, 1, 0), turns to
+        Vector3D across;
+    } drags[] = {
+        {"right", {300, 200}, {0.5f, 0, c}, {c, 0, -0.5f}, {1, 0, 0}},
+        {"down", {200, 300}, {0, -0.5f, c}, {0, c, 0.5f}, {0, 1, 0}},
+    };
+    for (int item : {NavigationTool::SCENE_ITEM, NavigationTool::OBJECT_ITEM})
+    {
+        chooseItem(button("Navigation Tool"), item);
+        for (const auto& d : drags)
+        {
+            SCOPED_TRACE(std::string(d.name) +
+                         (item == NavigationTool::SCENE_ITEM ? ", scene" : ", object"));
+            Scene::getInstance()->setRotation(0, 0, 0, 1, false);
+            object->setRotation(0, 0, 0, 1, false);
+            drag(Qt::LeftButton, Qt::NoModifier, start, d.to);
+            float rotation[16];
+            float untouched[16];
+            if (item == NavigationTool::SCENE_ITEM)
+            {
+                Scene::getInstance()->getRotationMatrix(rotation);
+                object->getRotationMatrix(untouched);
+            }
+            else
+            {
+                object->getRotationMatrix(rotation);
+                Scene::getInstance()->getRotationMatrix(untouched);
+            }
+            const Vector3D front = MtrMultVector3D(rotation, Vector3D(0, 0, 1));
+            const Vector3D side = MtrMultVector3D(rotation, d.across);
+            for (const auto& [got, expected] : {std::pair(front, d.front), std::pair(side, d.side)})
+            {
+                EXPECT_NEAR(got.x, expected.x, 1e-5f);
+                EXPECT_NEAR(got.y, expected.y, 1e-5f);
+                EXPECT_NEAR(got.z, expected.z, 1e-5f);
+            }
+            const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            EXPECT_TRUE(std::equal(untouched, untouched + 16, identity));
+        }
     }
 }
 
