@@ -28,6 +28,8 @@ namespace
 {
 
 const int messageTimeout = 2000;
+// A failure says why, and stays long enough to be read.
+const int failureMessageTimeout = 8000;
 
 // The formats' filters in the manager's order.
 QStringList formatFilters()
@@ -283,17 +285,13 @@ FileFormatPluginInterface* FileCommands::choosePlugin(const QString& fileName,
     }
     else
     {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
+        QString openError;
+        plugin = manager->probeFile(fileName, &openError);
+        if (!openError.isEmpty())
         {
             *message = QString::asprintf("Could not open the file %s", display.constData());
             return nullptr;
         }
-        // The formats see a window of the file's start, its size and its name.
-        const QByteArray start = file.read(FileFormatPluginInterface::probeWindow);
-        const qint64 size = file.size();
-        file.close();
-        plugin = manager->probe(start, size, fileName);
     }
     if (plugin == nullptr)
     {
@@ -431,7 +429,13 @@ bool FileCommands::save()
     plugin->customize(window);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QByteArray display = getDisplayName(currentFileName).toLatin1();
+    // A writer that fails says why in the status bar; that reason is what the user is told.
+    QString writerSaid;
+    const QMetaObject::Connection listening =
+        connect(StatusBar::getInstance(), &StatusBar::messageShown, this,
+                [&writerSaid](const QString& text, int) { writerSaid = text; });
     const bool written = plugin->writeToFile(currentFileName, activeObjectOnly);
+    disconnect(listening);
     if (written)
     {
         window->setWindowTitle(currentFileName);
@@ -445,7 +449,10 @@ bool FileCommands::save()
     }
     else
     {
-        showMessage(QString::asprintf("Could not write to %s", display.constData()));
+        window->statusBar()->showMessage(
+            writerSaid.isEmpty() ? QString::asprintf("Could not write to %s", display.constData())
+                                 : writerSaid,
+            failureMessageTimeout);
     }
     QApplication::restoreOverrideCursor();
     return written;
@@ -473,7 +480,14 @@ bool FileCommands::saveAs()
         showMessage(QStringLiteral("Saving aborted"));
         return false;
     }
-    fileName = FileTools::autoCompleteSuffix(fileName, plugin->getFileSuffix());
+    // A suffix that the chosen format lists is the user's choice: the format writes that kind of
+    // file or says why it cannot, and the name is never turned into "kit.obj.ply".
+    const QString typedSuffix = FileTools::getSuffix(FileTools::getFileName(fileName));
+    if (typedSuffix.isEmpty() || !FileFormatPluginManager::getFilterSuffixes(filter).contains(
+                                     typedSuffix, Qt::CaseInsensitive))
+    {
+        fileName = FileTools::autoCompleteSuffix(fileName, plugin->getFileSuffix());
+    }
     if (QFile::exists(fileName))
     {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("File already exists"),

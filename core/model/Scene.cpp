@@ -108,6 +108,15 @@ int Scene::takeObject(Object* object, bool emitSignal)
     return index;
 }
 
+QList<Object*> Scene::getObjects(bool activeObjectOnly) const
+{
+    if (!activeObjectOnly)
+    {
+        return objects;
+    }
+    return activeObject != nullptr ? QList<Object*>{activeObject} : QList<Object*>();
+}
+
 int Scene::getObjectIndex(const Object* object) const
 {
     return static_cast<int>(objects.indexOf(const_cast<Object*>(object)));

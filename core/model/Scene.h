@@ -38,6 +38,9 @@ public:
     QString getUniqueName(QString name);
     unsigned int getNofObjects() const { return static_cast<unsigned int>(objects.size()); }
     unsigned int getNofSurfels() const;
+    // The objects a file takes: all of them in list order, or only the active one (none without
+    // an active object). The list's cursor stays where it is.
+    QList<Object*> getObjects(bool activeObjectOnly) const;
     // Iteration with the list's single cursor.
     Object* getFirstObject();
     Object* getNextObject();

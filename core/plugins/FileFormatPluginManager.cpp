@@ -1,6 +1,7 @@
 #include "FileFormatPluginManager.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -146,4 +147,22 @@ QStringList FileFormatPluginManager::getFilterSuffixes(const QString& filter)
 void FileFormatPluginManager::handleFileFormatPluginDirectoryChanged(const QString directory)
 {
     initialize(directory);
+}
+
+FileFormatPluginInterface* FileFormatPluginManager::probeFile(const QString& fileName,
+                                                              QString* openError)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        current.reset();
+        if (openError != nullptr)
+        {
+            *openError = file.errorString();
+        }
+        return nullptr;
+    }
+    // The formats see a window of the file's start, its size and its name.
+    const QByteArray start = file.read(FileFormatPluginInterface::probeWindow);
+    return probe(start, file.size(), fileName);
 }

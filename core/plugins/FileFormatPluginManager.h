@@ -35,6 +35,9 @@ public:
     // filter names the file's suffix, else the first. Null when none does.
     FileFormatPluginInterface* probe(const QByteArray& start, qint64 fileSize,
                                      const QString& fileName);
+    // Opens the file and probes its start, size and name. Null when no format knows it, or
+    // when it cannot be opened, and then *openError, when given, holds the system's reason.
+    FileFormatPluginInterface* probeFile(const QString& fileName, QString* openError = nullptr);
     // The suffixes a filter names, "Scans (*.ply *.xyz)" giving "ply" and "xyz".
     static QStringList getFilterSuffixes(const QString& filter);
 

@@ -94,7 +94,8 @@ TEST_F(WindowTest, AChangedSceneIsDroppedOnlyAfterASave)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ASSERT_FALSE(watched.isNull());
             EXPECT_EQ(boxTitle, "Model modified!");
-            EXPECT_EQ(message(), failedWrite ? "Could not write to " + window->getDisplayName(scene)
+            // A failed write says why.
+            EXPECT_EQ(message(), failedWrite ? "Cannot write " + scene + ": File too large"
                                              : QString("Saving aborted"));
             EXPECT_EQ(Scene::getInstance()->getNofObjects(), 2u);
             EXPECT_TRUE(window->isModified());
@@ -323,4 +324,12 @@ TEST_F(WindowTest, SaveAsStartsWithTheFormatOfTheScenesFile)
     EXPECT_EQ(window->getCurrentFileName(), dataPath("copy.xyz"));
     EXPECT_FALSE(QFile::exists(dataPath("copy.xyz.ply")));
     EXPECT_TRUE(readBytes(dataPath("copy.xyz")).startsWith("0 0 0 0 0 1 204 204 204\n"));
+
+    // A kind of file the format only reads is refused with the reason, not written as PLY.
+    answerFileDialog(scans, dataPath("kit.obj"));
+    EXPECT_FALSE(window->saveAs());
+    EXPECT_FALSE(QFile::exists(dataPath("kit.obj")));
+    EXPECT_FALSE(QFile::exists(dataPath("kit.obj.ply")));
+    EXPECT_TRUE(message().contains("read, not written")) << message().toStdString();
+    EXPECT_EQ(window->getCurrentFileName(), dataPath("copy.xyz"));
 }

@@ -420,23 +420,8 @@ bool TlyCodec::writeToFile(QString fileName, bool activeObjectOnly)
 {
     StatusBar::getInstance()->resetProgress();
     Scene* scene = Scene::getInstance();
-    QList<Object*> objects;
-    if (activeObjectOnly)
-    {
-        // An empty scene has no active object and is written as an empty scene.
-        if (scene->getActiveObject() != nullptr)
-        {
-            objects.append(scene->getActiveObject());
-        }
-    }
-    else
-    {
-        for (Object* object = scene->getFirstObject(); object != nullptr;
-             object = scene->getNextObject())
-        {
-            objects.append(object);
-        }
-    }
+    // An empty scene has no active object and is written as an empty scene.
+    const QList<Object*> objects = scene->getObjects(activeObjectOnly);
 
     QSaveFile file(fileName);
     if (!SaveFileWriting::open(file))
