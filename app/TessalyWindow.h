@@ -10,6 +10,9 @@ class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QWidget;
+class CameraPositionMenu;
+class ClipboardCommands;
+class DialogCommands;
 class EditActions;
 class FileCommands;
 class NoToolConfigurationWidget;
@@ -39,6 +42,8 @@ public:
     void setCurrentFileFilter(const QString& filter);
     bool isModified() const;
     bool isScenePresent() const;
+    // The entries that open the dialogs, and the dialogs.
+    DialogCommands* getDialogCommands() const { return dialogCommands; }
 
 public slots:
     void handleToolChanged(const ToolInterface* tool);
@@ -100,12 +105,16 @@ private:
     FileCommands* fileCommands = nullptr;
     EditActions* editActions = nullptr;
     SelectionCommands* selectionCommands = nullptr;
+    ClipboardCommands* clipboardCommands = nullptr;
+    CameraPositionMenu* cameraPositionMenu = nullptr;
+    DialogCommands* dialogCommands = nullptr;
 
     QStackedWidget* widgetStack = nullptr;
     QToolBar* fileToolBar = nullptr;
     QToolBar* miscToolBar = nullptr;
     QMenu* fileMenu = nullptr;
     QMenu* editMenu = nullptr;
+    QMenu* cameraMenu = nullptr;
     QMenu* viewMenu = nullptr;
     QMenu* helpMenu = nullptr;
     QComboBox* objectChooser = nullptr;

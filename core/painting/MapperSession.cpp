@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "PaintingLog.h"
 #include "model/EditTransaction.h"
@@ -214,6 +216,36 @@ bool MapperSession::move(const QMouseEvent* event)
     }
     withdrawn = false;
     return redraw();
+}
+
+void MapperSession::strokeTo(const QMouseEvent* event, const std::function<void()>& act)
+{
+    if (!mapper)
+    {
+        return;
+    }
+    const QPointF target = event->position();
+    const Vector2D to(static_cast<float>(target.x()), static_cast<float>(target.y()));
+    // The outline's size on the screen, from its corners.
+    const QPolygon& outline = mapper->getCursorPolygon();
+    const float width = std::hypot(float(outline.point(3).x() - outline.point(0).x()),
+                                   float(outline.point(3).y() - outline.point(0).y()));
+    const float height = std::hypot(float(outline.point(1).x() - outline.point(0).x()),
+                                    float(outline.point(1).y() - outline.point(0).y()));
+    const float step = std::max(1.0f, 0.25f * std::min(width, height));
+    const Vector2D from = withdrawn ? to : position;
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
+    withdrawn = false;
+    for (int i = 1; i <= steps; ++i)
+    {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        position = Vector2D(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        if (redraw())
+        {
+            act();
+        }
+    }
 }
 
 bool MapperSession::redraw()

@@ -59,6 +59,10 @@ public:
     bool move(const QMouseEvent* event);
     // Draws the outline anew where it was: after the tool's settings changed.
     bool redraw();
+    // A move that drags the tool over the surface: the outline travels from where it was to the
+    // mouse in steps of a quarter of its size, and act() runs wherever it is ready, so that a
+    // stroke covers its whole way however far apart the moves come. Other moves are move().
+    void strokeTo(const QMouseEvent* event, const std::function<void()>& act);
     bool isReady() const { return ready; }
     Vector2D getPosition() const { return position; }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MyGeomkit.h"
+#include "SceneState.h"
 #include "StatusBar.h"
 #include "model/Object.h"
 #include "model/Scene.h"
@@ -75,6 +76,7 @@ struct SceneContent
     {
         SceneContent content;
         Scene* scene = Scene::getInstance();
+        content.values = sceneState();
         content.descriptor = scene->getSurfelPropertyDescriptor();
         content.activeObject = scene->getActiveObjectID();
         const MyGeomkit::cameraPosition camera = scene->getCameraPosition();
@@ -85,35 +87,21 @@ struct SceneContent
         {
             content.objects.push_back(object);
             content.names.push_back(object->getName());
-            SurfelCollection* surfels = object->getSurfelCollection();
-            content.counts.push_back(surfels->getNofSurfels());
-            for (SurfelInterface* s = surfels->getFirstSurfel(); s != nullptr;
-                 s = surfels->getNextSurfel())
-            {
-                const Vector3D p = s->getPosition();
-                const Vector3D n = s->getNormal();
-                content.values.insert(content.values.end(),
-                                      {p.x, p.y, p.z, n.x, n.y, n.z, s->getRadius(),
-                                       static_cast<float>(s->getFlags())});
-                content.colours.push_back(s->getDiffuseColor());
-            }
         }
         return content;
     }
 
-    // The same objects with the same values; the objects themselves may be others.
+    // The same objects with the same values and the same camera; the objects themselves may be
+    // others.
     bool hasSameValues(const SceneContent& other) const
     {
-        return descriptor == other.descriptor && activeObject == other.activeObject &&
-               camera == other.camera && names == other.names && counts == other.counts &&
-               values == other.values && colours == other.colours;
+        return values == other.values && descriptor == other.descriptor &&
+               camera == other.camera;
     }
 
     std::vector<const Object*> objects;
     std::vector<QString> names;
-    std::vector<unsigned int> counts;
-    std::vector<float> values;
-    std::vector<QRgb> colours;
+    QByteArray values;
     std::vector<float> camera;
     int descriptor = 0;
     int activeObject = -1;
@@ -130,7 +118,7 @@ inline void expectThreadedReadsLikeOneCall(FileFormatPluginInterface& format,
     const SceneContent before = SceneContent::take();
     ASSERT_TRUE(format.readFromFile(fileName, add));
     const SceneContent inOneCall = SceneContent::take();
-    ASSERT_GT(inOneCall.values.size(), 0u);
+    ASSERT_NE(inOneCall.objects, before.objects);
     if (add)
     {
         // Back to the objects before, the added ones taken out again.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <assimp/BaseImporter.h>
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -277,6 +279,28 @@ bool isTakenByItsReaders(const Assimp::Importer& importer, FolderIOSystem& files
     return false;
 }
 
+// The largest count a COLLADA file declares for its arrays and accessors. The library reserves
+// room for what a file declares before it reads a value, so a small file that claims milliards
+// takes gigabytes; a text file holds at most one value for each of its bytes.
+qint64 largestDeclaredCount(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        return 0;
+    }
+    static const QRegularExpression declared(QStringLiteral("count\\s*=\\s*[\"']\\s*(\\d+)"));
+    qint64 largest = 0;
+    const QString text = QString::fromLatin1(file.readAll());
+    for (QRegularExpressionMatchIterator it = declared.globalMatch(text); it.hasNext();)
+    {
+        bool ok = false;
+        const qint64 count = it.next().captured(1).toLongLong(&ok);
+        largest = std::max(largest, ok ? count : std::numeric_limits<qint64>::max());
+    }
+    return largest;
+}
+
 } // namespace
 
 bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints& points,
@@ -306,6 +330,17 @@ bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints&
             *error = QStringLiteral("it does not read as a %1 file")
                          .arg(QString::fromLatin1(suffix).toUpper());
             return false;
+        }
+        if (std::strcmp(suffix, "dae") == 0)
+        {
+            const qint64 declared = largestDeclaredCount(fileName);
+            if (declared > QFileInfo(fileName).size())
+            {
+                *error = QStringLiteral("it declares %1 values in %2 bytes")
+                             .arg(declared)
+                             .arg(QFileInfo(fileName).size());
+                return false;
+            }
         }
         const aiScene* scene = importer.ReadFile(files.getShownName().toStdString(),
                                                  aiProcess_Triangulate | aiProcess_SortByPType |

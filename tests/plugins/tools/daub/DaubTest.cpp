@@ -281,8 +281,8 @@ TEST_F(DaubTest, AStrokeFromPressToReleaseIsOneStep)
     }
     EXPECT_TRUE(EditHistory::getInstance()->isRecording());
     release(at(40, 0));
-    // Tiling 0: a stamp at the press and at every move.
-    EXPECT_EQ(modified.count(), 9);
+    // Tiling 0: a stamp at the press and every quarter of the tool's width along the way.
+    EXPECT_EQ(modified.count(), 1 + 8 * 2);
     QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
     ASSERT_EQ(stack->count(), 1);
     stack->undo();
@@ -290,6 +290,28 @@ TEST_F(DaubTest, AStrokeFromPressToReleaseIsOneStep)
     click(at(0, 50));
     EXPECT_EQ(stack->count(), 1) << "a new stroke replaces the undone one";
     EXPECT_EQ(stack->index(), 1);
+}
+
+// Moves may come far apart when a stamp takes long; the stroke still covers its whole way.
+TEST_F(DaubTest, AStrokeCoversItsWayHoweverFarApartTheMovesCome)
+{
+    addPlateEvery(2.0f);
+    select(colourBrush);
+    hover(at(-60, 0));
+    press(at(-60, 0));
+    drag(at(60, 0));
+    release(at(60, 0));
+    int unpainted = 0;
+    SurfelCollection* collection = plate->getSurfelCollection();
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        const Vector3D p = s->getPosition();
+        if (std::fabs(p.y) < 4.0f && std::fabs(p.x) < 60.0f)
+        {
+            unpainted += s->getDiffuseColor() != paintColour;
+        }
+    }
+    EXPECT_EQ(unpainted, 0);
 }
 
 TEST_F(DaubTest, TilingSetsTheTravelBetweenStamps)
