@@ -95,8 +95,7 @@ struct SceneContent
     // others.
     bool hasSameValues(const SceneContent& other) const
     {
-        return values == other.values && descriptor == other.descriptor &&
-               camera == other.camera;
+        return values == other.values && descriptor == other.descriptor && camera == other.camera;
     }
 
     std::vector<const Object*> objects;
