@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -278,26 +277,48 @@ bool isTakenByItsReaders(const Assimp::Importer& importer, FolderIOSystem& files
     return false;
 }
 
-// The largest count a COLLADA file declares for its arrays and accessors. The library reserves
-// room for what a file declares before it reads a value, so a small file that claims milliards
-// takes gigabytes; a text file holds at most one value for each of its bytes.
-qint64 largestDeclaredCount(const QString& fileName)
+// What keeps a COLLADA file from the mesh library: the library reserves room for the counts a file
+// declares before it reads a value, and misreads a list of numbers with a word in it as a count
+// of milliards, so a small file could take gigabytes. A text file holds at most one value for
+// each of its bytes, and its lists of numbers hold numbers. Empty when the file may go on.
+QString colladaFault(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
     {
-        return 0;
+        return QString();
     }
-    static const QRegularExpression declared(QStringLiteral("count\\s*=\\s*[\"']\\s*(\\d+)"));
-    qint64 largest = 0;
     const QString text = QString::fromLatin1(file.readAll());
+    static const QRegularExpression declared(QStringLiteral("count\\s*=\\s*[\"']\\s*(\\d+)"));
     for (QRegularExpressionMatchIterator it = declared.globalMatch(text); it.hasNext();)
     {
         bool ok = false;
         const qint64 count = it.next().captured(1).toLongLong(&ok);
-        largest = std::max(largest, ok ? count : std::numeric_limits<qint64>::max());
+        if (!ok || count > text.size())
+        {
+            return QStringLiteral("it declares %1 values in %2 bytes")
+                .arg(ok ? QString::number(count) : QStringLiteral("more"))
+                .arg(text.size());
+        }
     }
-    return largest;
+    static const QRegularExpression numberLists(
+        QStringLiteral("<(p|v|vcount|float_array|int_array)\\b[^>]*>([^<]*)<"));
+    static const QRegularExpression separators(QStringLiteral("\\s+"));
+    for (QRegularExpressionMatchIterator it = numberLists.globalMatch(text); it.hasNext();)
+    {
+        const QRegularExpressionMatch list = it.next();
+        for (const QString& word : list.captured(2).split(separators, Qt::SkipEmptyParts))
+        {
+            bool ok = false;
+            word.toDouble(&ok);
+            if (!ok)
+            {
+                return QStringLiteral("its <%1> list holds \"%2\", which is no number")
+                    .arg(list.captured(1), word.left(16));
+            }
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -332,12 +353,10 @@ bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints&
         }
         if (std::strcmp(suffix, "dae") == 0)
         {
-            const qint64 declared = largestDeclaredCount(fileName);
-            if (declared > QFileInfo(fileName).size())
+            const QString fault = colladaFault(fileName);
+            if (!fault.isEmpty())
             {
-                *error = QStringLiteral("it declares %1 values in %2 bytes")
-                             .arg(declared)
-                             .arg(QFileInfo(fileName).size());
+                *error = fault;
                 return false;
             }
         }
