@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <assimp/BaseImporter.h>
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
@@ -276,6 +277,50 @@ bool isTakenByItsReaders(const Assimp::Importer& importer, FolderIOSystem& files
     return false;
 }
 
+// What keeps a COLLADA file from the mesh library: the library reserves room for the counts a file
+// declares before it reads a value, and misreads a list of numbers with a word in it as a count
+// of milliards, so a small file could take gigabytes. A text file holds at most one value for
+// each of its bytes, and its lists of numbers hold numbers. Empty when the file may go on.
+QString colladaFault(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        return QString();
+    }
+    const QString text = QString::fromLatin1(file.readAll());
+    static const QRegularExpression declared(QStringLiteral("count\\s*=\\s*[\"']\\s*(\\d+)"));
+    for (QRegularExpressionMatchIterator it = declared.globalMatch(text); it.hasNext();)
+    {
+        bool ok = false;
+        const qint64 count = it.next().captured(1).toLongLong(&ok);
+        if (!ok || count > text.size())
+        {
+            return QStringLiteral("it declares %1 values in %2 bytes")
+                .arg(ok ? QString::number(count) : QStringLiteral("more"))
+                .arg(text.size());
+        }
+    }
+    static const QRegularExpression numberLists(
+        QStringLiteral("<(p|v|vcount|float_array|int_array)\\b[^>]*>([^<]*)<"));
+    static const QRegularExpression separators(QStringLiteral("\\s+"));
+    for (QRegularExpressionMatchIterator it = numberLists.globalMatch(text); it.hasNext();)
+    {
+        const QRegularExpressionMatch list = it.next();
+        for (const QString& word : list.captured(2).split(separators, Qt::SkipEmptyParts))
+        {
+            bool ok = false;
+            word.toDouble(&ok);
+            if (!ok)
+            {
+                return QStringLiteral("its <%1> list holds \"%2\", which is no number")
+                    .arg(list.captured(1), word.left(16));
+            }
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints& points,
@@ -305,6 +350,15 @@ bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints&
             *error = QStringLiteral("it does not read as a %1 file")
                          .arg(QString::fromLatin1(suffix).toUpper());
             return false;
+        }
+        if (std::strcmp(suffix, "dae") == 0)
+        {
+            const QString fault = colladaFault(fileName);
+            if (!fault.isEmpty())
+            {
+                *error = fault;
+                return false;
+            }
         }
         const aiScene* scene = importer.ReadFile(files.getShownName().toStdString(),
                                                  aiProcess_Triangulate | aiProcess_SortByPType |
