@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <assimp/BaseImporter.h>
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
@@ -277,10 +278,11 @@ bool isTakenByItsReaders(const Assimp::Importer& importer, FolderIOSystem& files
     return false;
 }
 
-// What keeps a COLLADA file from the mesh library: the library reserves room for the counts a file
-// declares before it reads a value, and misreads a list of numbers with a word in it as a count
-// of milliards, so a small file could take gigabytes. A text file holds at most one value for
-// each of its bytes, and its lists of numbers hold numbers. Empty when the file may go on.
+// What keeps a COLLADA file from the mesh library, which aborts the program on XML it cannot
+// follow, reserves room for the counts a file declares before it reads a value, and misreads a
+// list of numbers with a word in it as a count of milliards (a small file could take
+// gigabytes). A sound file is well-formed XML, declares no more values than it has bytes, and
+// its lists of numbers hold numbers. Empty when the file may go on.
 QString colladaFault(const QString& fileName)
 {
     QFile file(fileName);
@@ -288,35 +290,51 @@ QString colladaFault(const QString& fileName)
     {
         return QString();
     }
-    const QString text = QString::fromLatin1(file.readAll());
-    static const QRegularExpression declared(QStringLiteral("count\\s*=\\s*[\"']\\s*(\\d+)"));
-    for (QRegularExpressionMatchIterator it = declared.globalMatch(text); it.hasNext();)
-    {
-        bool ok = false;
-        const qint64 count = it.next().captured(1).toLongLong(&ok);
-        if (!ok || count > text.size())
-        {
-            return QStringLiteral("it declares %1 values in %2 bytes")
-                .arg(ok ? QString::number(count) : QStringLiteral("more"))
-                .arg(text.size());
-        }
-    }
-    static const QRegularExpression numberLists(
-        QStringLiteral("<(p|v|vcount|float_array|int_array)\\b[^>]*>([^<]*)<"));
+    const qint64 size = file.size();
+    static const QStringList numberLists = {QStringLiteral("p"), QStringLiteral("v"),
+                                            QStringLiteral("vcount"), QStringLiteral("float_array"),
+                                            QStringLiteral("int_array")};
     static const QRegularExpression separators(QStringLiteral("\\s+"));
-    for (QRegularExpressionMatchIterator it = numberLists.globalMatch(text); it.hasNext();)
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd())
     {
-        const QRegularExpressionMatch list = it.next();
-        for (const QString& word : list.captured(2).split(separators, Qt::SkipEmptyParts))
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+        {
+            continue;
+        }
+        const QStringView declared = xml.attributes().value(QStringLiteral("count"));
+        if (!declared.isEmpty())
         {
             bool ok = false;
-            word.toDouble(&ok);
-            if (!ok)
+            const qint64 count = declared.trimmed().toLongLong(&ok);
+            if (!ok || count < 0 || count > size)
             {
-                return QStringLiteral("its <%1> list holds \"%2\", which is no number")
-                    .arg(list.captured(1), word.left(16));
+                return QStringLiteral("it declares %1 values in %2 bytes")
+                    .arg(declared.left(16).toString())
+                    .arg(size);
             }
         }
+        const QString name = xml.name().toString();
+        if (numberLists.contains(name))
+        {
+            const QString list = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            for (const QString& word : list.split(separators, Qt::SkipEmptyParts))
+            {
+                bool ok = false;
+                word.toDouble(&ok);
+                if (!ok)
+                {
+                    return QStringLiteral("its <%1> list holds \"%2\", which is no number")
+                        .arg(name, word.left(16));
+                }
+            }
+        }
+    }
+    if (xml.hasError())
+    {
+        return QStringLiteral("it is no well-formed XML (%1 at line %2)")
+            .arg(xml.errorString())
+            .arg(xml.lineNumber());
     }
     return QString();
 }
