@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <assimp/BaseImporter.h>
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -279,26 +279,65 @@ bool isTakenByItsReaders(const Assimp::Importer& importer, FolderIOSystem& files
     return false;
 }
 
-// The largest count a COLLADA file declares for its arrays and accessors. The library reserves
-// room for what a file declares before it reads a value, so a small file that claims milliards
-// takes gigabytes; a text file holds at most one value for each of its bytes.
-qint64 largestDeclaredCount(const QString& fileName)
+// What keeps a COLLADA file from the mesh library, which aborts the program on XML it cannot
+// follow, reserves room for the counts a file declares before it reads a value, and misreads a
+// list of numbers with a word in it as a count of milliards (a small file could take
+// gigabytes). A sound file is well-formed XML, declares no more values than it has bytes, and
+// its lists of numbers hold numbers. Empty when the file may go on.
+QString colladaFault(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
     {
-        return 0;
+        return QString();
     }
-    static const QRegularExpression declared(QStringLiteral("count\\s*=\\s*[\"']\\s*(\\d+)"));
-    qint64 largest = 0;
-    const QString text = QString::fromLatin1(file.readAll());
-    for (QRegularExpressionMatchIterator it = declared.globalMatch(text); it.hasNext();)
+    const qint64 size = file.size();
+    static const QStringList numberLists = {QStringLiteral("p"), QStringLiteral("v"),
+                                            QStringLiteral("vcount"), QStringLiteral("float_array"),
+                                            QStringLiteral("int_array")};
+    static const QRegularExpression separators(QStringLiteral("\\s+"));
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd())
     {
-        bool ok = false;
-        const qint64 count = it.next().captured(1).toLongLong(&ok);
-        largest = std::max(largest, ok ? count : std::numeric_limits<qint64>::max());
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+        {
+            continue;
+        }
+        const QStringView declared = xml.attributes().value(QStringLiteral("count"));
+        if (!declared.isEmpty())
+        {
+            bool ok = false;
+            const qint64 count = declared.trimmed().toLongLong(&ok);
+            if (!ok || count < 0 || count > size)
+            {
+                return QStringLiteral("it declares %1 values in %2 bytes")
+                    .arg(declared.left(16).toString())
+                    .arg(size);
+            }
+        }
+        const QString name = xml.name().toString();
+        if (numberLists.contains(name))
+        {
+            const QString list = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            for (const QString& word : list.split(separators, Qt::SkipEmptyParts))
+            {
+                bool ok = false;
+                word.toDouble(&ok);
+                if (!ok)
+                {
+                    return QStringLiteral("its <%1> list holds \"%2\", which is no number")
+                        .arg(name, word.left(16));
+                }
+            }
+        }
     }
-    return largest;
+    if (xml.hasError())
+    {
+        return QStringLiteral("it is no well-formed XML (%1 at line %2)")
+            .arg(xml.errorString())
+            .arg(xml.lineNumber());
+    }
+    return QString();
 }
 
 } // namespace
@@ -333,12 +372,10 @@ bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints&
         }
         if (std::strcmp(suffix, "dae") == 0)
         {
-            const qint64 declared = largestDeclaredCount(fileName);
-            if (declared > QFileInfo(fileName).size())
+            const QString fault = colladaFault(fileName);
+            if (!fault.isEmpty())
             {
-                *error = QStringLiteral("it declares %1 values in %2 bytes")
-                             .arg(declared)
-                             .arg(QFileInfo(fileName).size());
+                *error = fault;
                 return false;
             }
         }
