@@ -51,8 +51,7 @@ void SurfelGPFrameBuffer::emptyLists()
     }
     for (PixelList& list : lists)
     {
-        list.count = 0;
-        list.surfels.reset();
+        empty(list);
     }
     listsInUse = false;
 }
@@ -139,29 +138,33 @@ void SurfelGPFrameBuffer::addVisibleSurfel(int x, int y, SurfelInterface* surfel
 
 void SurfelGPFrameBuffer::appendTo(PixelList& list, SurfelInterface* surfel)
 {
-    if (!list.surfels)
+    if (!list.inUse)
     {
-        list.surfels = std::make_unique<QVector<SurfelInterface*>>(listGrowth);
+        // A new array of the first size, in the memory of the old one: nothing of an earlier
+        // frame stays in it.
+        list.surfels.resize(0);
+        list.surfels.resize(listGrowth);
+        list.inUse = true;
     }
-    else if (list.count == static_cast<unsigned int>(list.surfels->size()))
+    else if (list.count == static_cast<unsigned int>(list.surfels.size()))
     {
-        list.surfels->resize(list.count + listGrowth);
+        list.surfels.resize(list.count + listGrowth);
     }
-    (*list.surfels)[list.count] = surfel;
+    list.surfels[list.count] = surfel;
     ++list.count;
 }
 
 void SurfelGPFrameBuffer::getVisibleSurfels(int x, int y, const QVector<SurfelInterface*>** surfels,
                                             unsigned int* count) const
 {
-    if (!isInside(x, y) || !lists[listIndex(x, y)].surfels)
+    if (!isInside(x, y) || !lists[listIndex(x, y)].inUse)
     {
         *surfels = nullptr;
         *count = 0;
         return;
     }
     const PixelList& list = lists[listIndex(x, y)];
-    *surfels = list.surfels.get();
+    *surfels = &list.surfels;
     *count = list.count;
 }
 
@@ -210,9 +213,7 @@ void SurfelGPFrameBuffer::resetPosition(int x, int y)
     {
         return;
     }
-    PixelList& list = lists[listIndex(x, y)];
-    list.count = 0;
-    list.surfels.reset();
+    empty(lists[listIndex(x, y)]);
 }
 
 bool SurfelGPFrameBuffer::isPixelCovered(int x, int y) const
@@ -304,7 +305,7 @@ QList<SurfelInterface*>* SurfelGPFrameBuffer::getAllVisibleSurfels()
     {
         for (unsigned int i = 0; i < list.count; ++i)
         {
-            scene->setSurfelFlagOn((*list.surfels)[i], SurfelInterface::MARKED, false, false);
+            scene->setSurfelFlagOn(list.surfels[i], SurfelInterface::MARKED, false, false);
         }
     }
     // Lists are stored row by row from the top, the order in which surfels are reported.
@@ -312,7 +313,7 @@ QList<SurfelInterface*>* SurfelGPFrameBuffer::getAllVisibleSurfels()
     {
         for (unsigned int i = 0; i < list.count; ++i)
         {
-            SurfelInterface* surfel = (*list.surfels)[i];
+            SurfelInterface* surfel = list.surfels[i];
             if (!surfel->testFlag(SurfelInterface::MARKED))
             {
                 visible->append(surfel);
@@ -330,7 +331,7 @@ void SurfelGPFrameBuffer::markAllSurfels()
     {
         for (unsigned int i = 0; i < list.count; ++i)
         {
-            scene->setSurfelFlagOn((*list.surfels)[i], SurfelInterface::MARKED, true, false);
+            scene->setSurfelFlagOn(list.surfels[i], SurfelInterface::MARKED, true, false);
         }
     }
 }

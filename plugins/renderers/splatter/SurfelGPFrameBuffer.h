@@ -89,24 +89,29 @@ public:
     {
         appendTo(lists[listIndex(x, y)], surfel);
     }
-    void emptyList(int x, int y)
-    {
-        PixelList& list = lists[listIndex(x, y)];
-        list.count = 0;
-        list.surfels.reset();
-    }
+    void emptyList(int x, int y) { empty(lists[listIndex(x, y)]); }
     // The first pixel of the picture, rows top down, bytesPerLine() apart; the image is not
     // shared afterwards, so that threads may write disjoint pixels.
     QRgb* getImagePixels() { return reinterpret_cast<QRgb*>(image.bits()); }
     int getImageStride() const { return static_cast<int>(image.bytesPerLine() / sizeof(QRgb)); }
 
 private:
+    // A pixel's array outlives the frame that made it: a picking frame lists surfels in most
+    // pixels, and allocating and freeing their arrays anew each frame would cost more than
+    // drawing it. A pixel without an array in this frame is one whose array is not in use.
+    // The array's header lies in the pixel, so reading a list waits for memory once.
     struct PixelList
     {
         unsigned int count = 0;
-        std::unique_ptr<QVector<SurfelInterface*>> surfels;
+        bool inUse = false;
+        QVector<SurfelInterface*> surfels;
         Object* object = nullptr;
     };
+    static void empty(PixelList& list)
+    {
+        list.count = 0;
+        list.inUse = false;
+    }
 
     bool isInside(int x, int y) const
     {
