@@ -36,11 +36,18 @@ void SurfelCollection::setSurfelReplacedCallback(SurfelReplacedCallback callback
 }
 
 SurfelCollection::SurfelCollection()
-    : descriptor(BaseSurfel::PROPERTY_DESCRIPTOR), revision(++lastRevision)
+    : descriptor(BaseSurfel::PROPERTY_DESCRIPTOR), revision(++lastRevision),
+      membershipRevision(revision)
 {
 }
 
 void SurfelCollection::noteChanged()
+{
+    revision = ++lastRevision;
+    membershipRevision = revision;
+}
+
+void SurfelCollection::noteValuesChanged()
 {
     revision = ++lastRevision;
 }
@@ -59,7 +66,7 @@ void SurfelCollection::noteSurfelChanged(SurfelInterface* surfel)
 {
     if (surfel->collection != nullptr)
     {
-        static_cast<SurfelCollection*>(surfel->collection)->noteChanged();
+        static_cast<SurfelCollection*>(surfel->collection)->noteValuesChanged();
     }
 }
 

@@ -19,12 +19,19 @@ void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, Wor
         return;
     }
     std::vector<SurfelInterface*>& surfels = cache->surfels;
-    surfels.clear();
-    surfels.reserve(collection->getNofSurfels());
-    for (SurfelInterface* surfel = collection->getFirstSurfel(); surfel != nullptr;
-         surfel = collection->getNextSurfel())
+    // A stroke changes values only: the list stays, and walking a million linked surfels
+    // would cost more than reading them all again on every core.
+    if (cache->membershipRevision != collection->getMembershipRevision() ||
+        surfels.size() != collection->getNofSurfels())
     {
-        surfels.push_back(surfel);
+        surfels.clear();
+        surfels.reserve(collection->getNofSurfels());
+        for (SurfelInterface* surfel = collection->getFirstSurfel(); surfel != nullptr;
+             surfel = collection->getNextSurfel())
+        {
+            surfels.push_back(surfel);
+        }
+        cache->membershipRevision = collection->getMembershipRevision();
     }
     const int count = static_cast<int>(surfels.size());
     cache->records.resize(surfels.size());

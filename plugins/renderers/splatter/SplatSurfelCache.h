@@ -14,6 +14,7 @@ class SurfelCollection;
 struct SplatSurfelCache
 {
     quint64 revision = 0; // no collection has it
+    quint64 membershipRevision = 0; // of the list of surfels
     std::vector<SurfelInterface*> surfels;
     std::vector<SplatSurfelRecord> records;
     unsigned long long lastUse = 0; // the frame that last drew it

@@ -66,11 +66,14 @@ void SplatterWidget::drawXor(const std::function<void(QPainter*)>& draw)
     QPainter painter(&scratch);
     draw(&painter);
     painter.end();
-    for (int y = 0; y < scratch.height(); ++y)
+    // The whole layer is walked at every outline a stroke moves, so the loop must stay tight.
+    const int width = scratch.width();
+    const int height = scratch.height();
+    for (int y = 0; y < height; ++y)
     {
         QRgb* figure = reinterpret_cast<QRgb*>(scratch.scanLine(y));
         QRgb* target = reinterpret_cast<QRgb*>(overlay.scanLine(y));
-        for (int x = 0; x < scratch.width(); ++x)
+        for (int x = 0; x < width; ++x)
         {
             if (figure[x] != 0)
             {
