@@ -262,6 +262,16 @@ bool FileCommands::chooseFile(const QString& objectName, const QString& filters,
     return true;
 }
 
+bool FileCommands::askReadOptions(const QString& fileName, const QString& filter)
+{
+    FileFormatPluginManager* manager = FileFormatPluginManager::getInstance();
+    FileFormatPluginInterface* plugin = filter == allSupportedFilesFilter
+                                            ? manager->probeFile(fileName)
+                                            : manager->getFileFormatPlugin(filter);
+    // A file no format takes is refused by the read, with its reason.
+    return plugin == nullptr || plugin->askReadOptions(window, fileName);
+}
+
 void FileCommands::load()
 {
     if (refuseWhileReading() || !mayDropChanges(QStringLiteral("Save Old Scene First"),
@@ -271,7 +281,8 @@ void FileCommands::load()
     }
     QString fileName;
     QString filter;
-    if (!chooseFile(QStringLiteral("Open"), openFilterList(), &fileName, &filter))
+    if (!chooseFile(QStringLiteral("Open"), openFilterList(), &fileName, &filter) ||
+        !askReadOptions(fileName, filter))
     {
         showMessage(QStringLiteral("Loading aborted"));
         return;
@@ -288,7 +299,8 @@ void FileCommands::add()
     }
     QString fileName;
     QString filter;
-    if (!chooseFile(QStringLiteral("Open"), openFilterList(), &fileName, &filter))
+    if (!chooseFile(QStringLiteral("Open"), openFilterList(), &fileName, &filter) ||
+        !askReadOptions(fileName, filter))
     {
         showMessage(QStringLiteral("Loading aborted"));
         return;

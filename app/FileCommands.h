@@ -79,6 +79,9 @@ private:
     // Asks for a file; the chosen name and filter, or false when the dialog was cancelled.
     bool chooseFile(const QString& objectName, const QString& filters, QString* fileName,
                     QString* filter);
+    // The format that will read the file asks for its reading options; false when the user
+    // cancelled.
+    bool askReadOptions(const QString& fileName, const QString& filter);
     // Reads the file into the scene, replacing it or adding to it.
     void readScene(const QString& fileName, const QString& filter, bool adding);
     // A format object of the caller's own; null with the status line and the reason for the

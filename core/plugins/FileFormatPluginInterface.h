@@ -60,6 +60,14 @@ public:
     // Without the dot.
     virtual QString getFileSuffix() = 0;
     virtual void customize(QWidget* parent) = 0;
+    // Before a file the user chose is read: lets the format ask for the options of reading it
+    // (a dialog or nothing). False when the user cancelled, and the file is not read.
+    virtual bool askReadOptions(QWidget* parent, const QString& fileName)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(fileName);
+        return true;
+    }
     // Whether a file holds several objects; a format that holds one writes the active object.
     virtual bool holdsSeveralObjects() const { return false; }
     // Whether a file stores the camera; a file without one is framed when it opens an empty scene.

@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
+#include <QSpinBox>
 #include <QUndoStack>
 #include <functional>
 
@@ -287,6 +289,57 @@ TEST_F(WindowTest, AScanReaderSaysWhatItDroppedAndWhyItRefusedAFile)
     EXPECT_TRUE(boxText.startsWith("Loading of Scene " + dataPath("short.ply") +
                                    " failed!\nCannot read short.ply: "))
         << boxText.toStdString();
+}
+
+// A mesh chosen in the Open dialog is sampled as densely as the user says; cancelling that
+// question opens nothing.
+TEST_F(WindowTest, OpeningAMeshAsksHowManySurfelsToSampleItInto)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_FORMAT_DIR "/libScanCodec.so"),
+                            formats + "/libScanCodec.so"));
+    ASSERT_TRUE(startWindow());
+    QByteArray cube = "OFF\n8 6 0\n";
+    for (int i = 0; i < 8; ++i)
+    {
+        cube += QByteArray::number(i & 1) + ' ' + QByteArray::number((i >> 1) & 1) + ' ' +
+                QByteArray::number(i >> 2) + '\n';
+    }
+    cube += "4 0 2 3 1\n4 4 5 7 6\n4 0 1 5 4\n4 2 6 7 3\n4 0 4 6 2\n4 1 3 7 5\n";
+    writeBytes(dataPath("cube.off"), cube);
+    const QString scans = QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl "
+                                         "*.gltf *.glb *.fbx *.dae *.3ds *.dxf)");
+    const auto answerDensity = [this](int surfels, bool accept)
+    {
+        whenModal(
+            [surfels, accept](QWidget* modal)
+            {
+                auto* dialog = qobject_cast<QDialog*>(modal);
+                if (dialog == nullptr || dialog->objectName() != "ScanOptionsDialog")
+                {
+                    return false;
+                }
+                dialog->findChild<QSpinBox*>("meshSurfels")->setValue(surfels);
+                accept ? dialog->accept() : dialog->reject();
+                return true;
+            });
+    };
+
+    answerFileDialog(scans, dataPath("cube.off"));
+    answerDensity(5000, false);
+    window->load();
+    EXPECT_EQ(message(), "Loading aborted");
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 0u);
+
+    answerFileDialog(scans, dataPath("cube.off"));
+    answerDensity(5000, true);
+    window->load();
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 1u);
+    EXPECT_EQ(Scene::getInstance()->getNofSurfels(), 5000u);
+    // The density is the format's for the rest of the run: back to the usual one.
+    FileFormatPluginInterface* format =
+        FileFormatPluginManager::getInstance()->getFileFormatPlugin(scans);
+    ASSERT_NE(format, nullptr);
+    EXPECT_TRUE(format->setOption(QStringLiteral("samples"), 400000));
 }
 
 // Save As starts with the format of the scene's file, also after opening by probing, and keeps

@@ -24,6 +24,7 @@
 #include "ScanFormat.h"
 #include "ScanLog.h"
 #include "ScanOptions.h"
+#include "ScanOptionsDialog.h"
 #include "ScanPoints.h"
 #include "ScanProgress.h"
 #include "StatusBar.h"
@@ -451,6 +452,55 @@ bool ScanCodec::writeActiveObject(const QString& fileName, bool xyz)
 
 void ScanCodec::customize(QWidget*)
 {
+}
+
+bool ScanCodec::askReadOptions(QWidget* parent, const QString& fileName)
+{
+    if (!isMeshFile(fileName))
+    {
+        return true;
+    }
+    ScanOptionsDialog dialog(parent, FileTools::getFileName(fileName));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool ScanCodec::isMeshFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        return false;
+    }
+    // A PLY header may be long (comments, many properties); the reader looks as far.
+    const QByteArray start = file.read((1 << 20) + 16);
+    const ScanFormat::Format suffix = ScanFormat::ofSuffix(fileName);
+    ScanFormat::Format format = ScanFormat::recognise(
+        start.constData(),
+        std::min<qint64>(start.size(), FileFormatPluginInterface::probeWindow), file.size(),
+        suffix);
+    if (format == ScanFormat::Unknown)
+    {
+        format = suffix;
+    }
+    switch (format)
+    {
+    case ScanFormat::Ply:
+    {
+        PlyHeader header;
+        if (!header.parse(start, file.size()))
+        {
+            return false;
+        }
+        const PlyHeader::Element* faces = header.find("face");
+        return faces != nullptr && faces->count > 0;
+    }
+    case ScanFormat::Pcd:
+    case ScanFormat::Xyz:
+    case ScanFormat::Unknown:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool ScanCodec::setOption(const QString& name, const QVariant& value)

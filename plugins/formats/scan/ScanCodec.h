@@ -33,6 +33,8 @@ public:
     QString getFileSuffix() override { return QStringLiteral("ply"); }
     // Saving asks nothing: the density of sampled meshes is a matter of reading.
     void customize(QWidget* parent) override;
+    // A mesh is sampled into surfels: the user chooses how many before it is read.
+    bool askReadOptions(QWidget* parent, const QString& fileName) override;
     // "samples": the surfels a mesh is sampled into, within the range the options allow.
     bool setOption(const QString& name, const QVariant& value) override;
     QString getReadReport() const override { return readReport; }
@@ -42,6 +44,8 @@ protected:
     bool writeActiveObject(const QString& fileName, bool xyz);
 
 private:
+    // Whether the file holds faces to sample; false for points and for files it cannot tell.
+    static bool isMeshFile(const QString& fileName);
     // False when the file cannot be read, or the read was cancelled.
     bool readPoints(const QString& fileName, ScanPoints& points, QString* error,
                     const FileReadControl& control);

@@ -2,11 +2,13 @@
 
 #include "AssimpLeaks.h"
 #include "FileSizeLimit.h"
+#include "ModalDialogs.h"
 #include "SceneFileTest.h"
 #include "ThreadedRead.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLocale>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -893,6 +895,71 @@ TEST_F(ScanCodecTest, SavingAsksNothing)
     codec.customize(nullptr);
     QCoreApplication::processEvents();
     EXPECT_FALSE(asked);
+}
+
+// Opening a mesh asks how densely to sample it; points open without a question, and a cancel
+// leaves the density as it was and the file unread.
+TEST_F(ScanCodecTest, AMeshAsksForItsDensityBeforeItIsReadAndPointsOpenWithoutAQuestion)
+{
+    struct Case
+    {
+        const char* fileName;
+        QByteArray content;
+        bool mesh;
+    };
+    const Case cases[] = {
+        {"points.xyz", "0 0 0\n1 0 0\n0 1 0\n", false},
+        {"points.ply",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 0\nproperty list uchar int vertex_indices\n"
+         "end_header\n0 0 0\n1 0 0\n0 1 0\n",
+         false},
+        {"tetrahedron.ply", ScanFiles::tetrahedronPly(), true},
+        {"cube.off", ScanFiles::cubeOff(), true},
+        {"cube.obj", ScanFiles::cubeObj(), true},
+        // The content decides: an OFF mesh named as points is still sampled.
+        {"cube.xyz", ScanFiles::cubeOff(), true},
+    };
+    for (const Case& c : cases)
+    {
+        ScanOptions::setMeshSurfels(ScanOptions::defaultMeshSurfels);
+        writeBytes(path(c.fileName), c.content);
+        {
+            ModalDialogs dialogs;
+            QString said;
+            if (c.mesh)
+            {
+                dialogs.answer<ScanOptionsDialog>(
+                    [&said](ScanOptionsDialog* dialog)
+                    {
+                        said = dialog->findChild<QLabel*>("meshName")->text();
+                        dialog->getMeshSurfelsBox()->setValue(3000);
+                        dialog->accept();
+                    });
+            }
+            EXPECT_TRUE(codec.askReadOptions(nullptr, path(c.fileName))) << c.fileName;
+            EXPECT_EQ(ScanOptions::getMeshSurfels(),
+                      c.mesh ? 3000 : ScanOptions::defaultMeshSurfels)
+                << c.fileName;
+            if (c.mesh)
+            {
+                EXPECT_TRUE(said.startsWith(QString::fromLatin1(c.fileName))) << c.fileName;
+            }
+        }
+        if (c.mesh)
+        {
+            ModalDialogs dialogs;
+            dialogs.answer<ScanOptionsDialog>(
+                [](ScanOptionsDialog* dialog)
+                {
+                    dialog->getMeshSurfelsBox()->setValue(9000);
+                    dialog->reject();
+                });
+            EXPECT_FALSE(codec.askReadOptions(nullptr, path(c.fileName))) << c.fileName;
+            EXPECT_EQ(ScanOptions::getMeshSurfels(), 3000) << c.fileName;
+        }
+    }
+    ScanOptions::setMeshSurfels(ScanOptions::defaultMeshSurfels);
 }
 
 // A caller without a window sets the density of sampled meshes as an option.
