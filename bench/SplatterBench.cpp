@@ -1,17 +1,31 @@
 // Frames of the Splatter renderer on a million surfels in arbitrary order, as a scan delivers
-// them, and on a real scan when TESSALY_BENCH_SCAN names a scene file: one thread and all of
-// them, tiled and splat by splat, at 512 and 1024 pixels, the median frame over several views.
+// them: a generated sphere, the real scan that TESSALY_BENCH_CLOUD names (made by
+// bench_make_scan) and any scene that TESSALY_BENCH_SCAN names. Each is drawn on 1, 2, 4, 8 and
+// all cores, the threads pinned to that many cores, and splat by splat, at 512 and 1024 pixels;
+// a frame is the median over several views. At the end a table gives the medians beside those of
+// the OpenGL point viewer (bench_mesa_points, run next to this program) with one thread and with
+// all of them. TESSALY_BENCH_PICTURES names a folder for the last picture of every run,
+// TESSALY_BENCH_FRAMES sets the frames of a run (for profiles), TESSALY_BENCH_MESA=0 leaves the
+// point viewer out.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QVector>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include "BenchSurfels.h"
@@ -19,11 +33,50 @@
 #include "TlyCodec.h"
 #include "model/Object.h"
 #include "model/Scene.h"
+#include "services/WorkerPool.h"
 
 namespace
 {
 
 const int views = 6;
+const int sizes[] = {512, 1024};
+
+int framesPerRun()
+{
+    bool given = false;
+    const int frames = qEnvironmentVariableIntValue("TESSALY_BENCH_FRAMES", &given);
+    return given && frames > 0 ? frames : 4 * views;
+}
+
+// The cores this process may run on when it starts.
+cpu_set_t allowedCores;
+
+int allowedCoreCount()
+{
+    return CPU_COUNT(&allowedCores);
+}
+
+// Every thread of the process, the pool's included, may run only on the first count of the
+// allowed cores, as under taskset.
+void pinToCores(int count)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+    {
+        if (CPU_ISSET(cpu, &allowedCores))
+        {
+            CPU_SET(cpu, &set);
+            ++taken;
+        }
+    }
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    {
+        sched_setaffinity(task.toInt(), sizeof set, &set);
+    }
+}
 
 void application()
 {
@@ -33,7 +86,6 @@ void application()
     static QApplication instance(argc, argv);
 }
 
-// One object for the whole run: building a million surfels takes far longer than the frames.
 Object* makeObject(const BenchCloud& cloud)
 {
     Object* object = new Object("cloud");
@@ -53,16 +105,13 @@ Object* makeObject(const BenchCloud& cloud)
 BenchBounds benchBoundsOf(SurfelCollection* collection)
 {
     double sum[3] = {0, 0, 0};
+    double normal[3] = {0, 0, 0};
     const double n = std::max(1u, collection->getNofSurfels());
     for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
     {
         sum[0] += s->getPosition().x;
         sum[1] += s->getPosition().y;
         sum[2] += s->getPosition().z;
-    }
-    double normal[3] = {0, 0, 0};
-    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
-    {
         normal[0] += s->getNormal().x;
         normal[1] += s->getNormal().y;
         normal[2] += s->getNormal().z;
@@ -107,8 +156,27 @@ Model* sphereModel()
     return &model;
 }
 
-// The scan named by TESSALY_BENCH_SCAN (a Tessaly scene), or null.
-Model* scanModel()
+// The scan that TESSALY_BENCH_CLOUD names, or null.
+Model* cloudModel()
+{
+    static Model model;
+    static bool tried = false;
+    if (!tried)
+    {
+        tried = true;
+        BenchCloud cloud;
+        const QByteArray path = qgetenv("TESSALY_BENCH_CLOUD");
+        if (!path.isEmpty() && benchReadCloud(path.constData(), &cloud))
+        {
+            model.object.reset(makeObject(cloud));
+            model.bounds = cloud.bounds;
+        }
+    }
+    return model.object ? &model : nullptr;
+}
+
+// The scene that TESSALY_BENCH_SCAN names (its first object), or null.
+Model* sceneModel()
 {
     static Model model;
     static bool tried = false;
@@ -129,17 +197,24 @@ Model* scanModel()
     return model.object ? &model : nullptr;
 }
 
-// Renders model views one after the other; args: pixels, threads (0: splat by splat).
-void renderViews(benchmark::State& state, Model* model)
+// Median frame times in ms, by model, pixels and cores (0: splat by splat).
+std::map<std::string, std::map<std::pair<int, int>, double>> medians;
+std::map<std::string, double> surfelCounts;
+std::map<std::string, std::map<int, double>> coverage;
+
+// Renders model views one after the other; args: pixels, cores (0: splat by splat on one).
+void renderViews(benchmark::State& state, const std::string& name, Model* (*load)())
 {
     application();
+    Model* model = load();
     if (model == nullptr)
     {
-        state.SkipWithError("TESSALY_BENCH_SCAN names no readable scene");
+        state.SkipWithError("no model: see the environment variables at the top");
         return;
     }
     const int size = static_cast<int>(state.range(0));
-    const int threads = static_cast<int>(state.range(1));
+    const int cores = static_cast<int>(state.range(1));
+    pinToCores(std::max(cores, 1));
     Scene* scene = Scene::getInstance();
     scene->setAutoDelete(false);
     scene->addObject(model->object.get(), true, false);
@@ -147,16 +222,20 @@ void renderViews(benchmark::State& state, Model* model)
     splatter.initialize(false, nullptr);
     splatter.setViewPortSize(QSize(size, size));
     splatter.setViewFrustum({30.0f, 1.0f, 1.0f, 100000.0f});
-    splatter.setTilingEnabled(threads > 0);
+    splatter.setTilingEnabled(cores > 0);
     static_cast<SplatterConfiguration*>(splatter.getRendererConfiguration())
-        ->setThreadCount(std::max(threads, 1));
+        ->setThreadCount(std::max(cores, 1));
     float sceneViews[views][16];
     for (int v = 0; v < views; ++v)
     {
         benchViewMatrix(model->bounds, v, views, sceneViews[v]);
     }
-    // The first frame fills the renderer's copy of the surfels.
-    splatter.renderFrame(10, true);
+    // The first frame of each view fills the renderer's copy of the surfels and its buffers.
+    for (int v = 0; v < views; ++v)
+    {
+        splatter.setSceneView(sceneViews[v]);
+        splatter.renderFrame(10, true);
+    }
     std::vector<double> frames;
     int view = 0;
     for (auto _ : state)
@@ -184,46 +263,61 @@ void renderViews(benchmark::State& state, Model* model)
     state.counters["covered_%"] = 100.0 * covered / (static_cast<double>(size) * size);
     state.counters["median_ms"] = median * 1e3;
     state.counters["Msplats/s"] = surfels / median / 1e6;
-    state.counters["threads"] = splatter.isTilingEnabled() ? splatter.getThreadCount() : 1;
+    state.counters["cores"] = cores;
     state.counters["surfels"] = surfels;
+    // To see what was drawn: TESSALY_BENCH_PICTURES names a folder for the last frame of a run.
+    const QString pictures = qEnvironmentVariable("TESSALY_BENCH_PICTURES");
+    if (!pictures.isEmpty())
+    {
+        splatter.getRenderedImage().save(QDir(pictures).filePath(
+            QStringLiteral("%1-%2-%3.png").arg(QString::fromStdString(name)).arg(size).arg(cores)));
+    }
+    medians[name][{size, cores}] = median * 1e3;
+    surfelCounts[name] = surfels;
+    coverage[name][size] = state.counters["covered_%"];
     splatter.initialize(false, nullptr);
     scene->removeObject(model->object.get(), false);
+    pinToCores(allowedCoreCount());
 }
 
-void arguments(benchmark::internal::Benchmark* benchmark)
+std::vector<int> coreCounts()
 {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    for (int size : {512, 1024})
+    std::vector<int> counts;
+    for (int cores : {1, 2, 4, 8})
     {
-        for (int threads : {0, 1, cores})
+        if (cores < allowedCoreCount())
         {
-            benchmark->Args({size, threads});
+            counts.push_back(cores);
         }
     }
-    benchmark->ArgNames({"pixels", "threads"})
-        ->Iterations(4 * views)
+    counts.push_back(allowedCoreCount());
+    return counts;
+}
+
+void registerModel(const char* name, Model* (*load)(), bool splatBySplat)
+{
+    benchmark::internal::Benchmark* benchmark = benchmark::RegisterBenchmark(
+        name, [name, load](benchmark::State& state) { renderViews(state, name, load); });
+    for (int size : sizes)
+    {
+        for (int cores : coreCounts())
+        {
+            benchmark->Args({size, cores});
+        }
+        if (splatBySplat)
+        {
+            benchmark->Args({size, 0});
+        }
+    }
+    benchmark->ArgNames({"pixels", "cores"})
+        ->Iterations(framesPerRun())
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
 }
 
-} // namespace
-
-// A million surfels of a sphere in shuffled order, off the origin at an odd scale.
-static void RenderShuffledSphere(benchmark::State& state)
-{
-    renderViews(state, sphereModel());
-}
-BENCHMARK(RenderShuffledSphere)->Apply(arguments);
-
-static void RenderScan(benchmark::State& state)
-{
-    renderViews(state, scanModel());
-}
-BENCHMARK(RenderScan)->Apply(arguments);
-
 // addToFrame of 1000 neighbouring surfels into the frame of the sphere; each is taken out again
 // outside the timing.
-static void AddThousandSurfels(benchmark::State& state)
+void addThousandSurfels(benchmark::State& state)
 {
     application();
     Model* model = sphereModel();
@@ -270,4 +364,133 @@ static void AddThousandSurfels(benchmark::State& state)
     splatter.initialize(false, nullptr);
     scene->removeObject(model->object.get(), false);
 }
-BENCHMARK(AddThousandSurfels)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The OpenGL point viewer's medians of one model by pixels, with LP_NUM_THREADS=threads, or
+// nothing when the viewer is not there or cannot draw.
+std::map<int, double> mesaMedians(const QString& benchmark, int threads)
+{
+    std::map<int, double> result;
+    const QString viewer =
+        QFileInfo(QCoreApplication::applicationFilePath()).dir().filePath("bench_mesa_points");
+    if (!QFileInfo(viewer).isExecutable())
+    {
+        return result;
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LP_NUM_THREADS"), QString::number(threads));
+    process.setProcessEnvironment(environment);
+    process.start(viewer, {QStringLiteral("--benchmark_format=json"),
+                           QStringLiteral("--benchmark_filter=^%1/").arg(benchmark)});
+    if (!process.waitForFinished(600000))
+    {
+        process.kill();
+        return result;
+    }
+    const QJsonArray runs =
+        QJsonDocument::fromJson(process.readAllStandardOutput()).object()["benchmarks"].toArray();
+    for (const QJsonValue& run : runs)
+    {
+        const QJsonObject object = run.toObject();
+        if (!object.contains(QStringLiteral("median_ms")))
+        {
+            continue;
+        }
+        const int pixels = object["name"].toString().section('/', 1, 1).section(':', -1).toInt();
+        result[pixels] = object["median_ms"].toDouble();
+    }
+    return result;
+}
+
+// The table of every model drawn, with the point viewer's figures of the same run.
+void printTables()
+{
+    const std::map<std::string, QString> mesaNames = {{"RenderShuffledSphere", "DrawSphere"},
+                                                      {"RenderScanCloud", "DrawScanCloud"}};
+    const int all = allowedCoreCount();
+    for (const auto& [name, byCase] : medians)
+    {
+        std::map<int, double> mesaOne;
+        std::map<int, double> mesaAll;
+        const auto mesa = mesaNames.find(name);
+        if (mesa != mesaNames.end() && qgetenv("TESSALY_BENCH_MESA") != "0")
+        {
+            mesaOne = mesaMedians(mesa->second, 1);
+            mesaAll = mesaMedians(mesa->second, all);
+        }
+        std::printf("\n%s: %.0f surfels, median ms per frame over %d views (%d frames)\n",
+                    name.c_str(), surfelCounts[name], views, framesPerRun());
+        std::printf("| cores |");
+        for (int cores : coreCounts())
+        {
+            std::printf(" %d |", cores);
+        }
+        std::printf(" splat by splat | speed-up | Mesa 1 thread | Mesa %d threads | covered |\n",
+                    all);
+        std::printf("|---|");
+        for (size_t i = 0; i < coreCounts().size() + 5; ++i)
+        {
+            std::printf("---|");
+        }
+        std::printf("\n");
+        for (int size : sizes)
+        {
+            std::printf("| %d², ms |", size);
+            const auto figure = [&](int cores)
+            {
+                const auto found = byCase.find({size, cores});
+                return found == byCase.end() ? NAN : found->second;
+            };
+            for (int cores : coreCounts())
+            {
+                std::printf(" %.1f |", figure(cores));
+            }
+            const auto mesaFigure = [size](const std::map<int, double>& figures)
+            {
+                const auto found = figures.find(size);
+                return found == figures.end() ? NAN : found->second;
+            };
+            std::printf(" %.1f | %.1f× | %.1f | %.1f | %.0f %% |\n", figure(0),
+                        figure(1) / figure(all), mesaFigure(mesaOne), mesaFigure(mesaAll),
+                        coverage[name][size]);
+        }
+        if (!mesaOne.empty())
+        {
+            const double oneCore = medians[name][{512, 1}];
+            const double allCores = medians[name][{1024, all}];
+            std::printf("one core against the one-thread viewer at 512²: %.2f×; all cores against "
+                        "the viewer on all threads at 1024²: %.2f×\n",
+                        mesaOne[512] / oneCore, mesaAll[1024] / allCores);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    sched_getaffinity(0, sizeof allowedCores, &allowedCores);
+    application();
+    // The pool's threads exist before any pinning, so that every run pins all of them.
+    WorkerPool::getInstance();
+    registerModel("RenderShuffledSphere", sphereModel, true);
+    if (!qEnvironmentVariableIsEmpty("TESSALY_BENCH_CLOUD"))
+    {
+        registerModel("RenderScanCloud", cloudModel, false);
+    }
+    if (!qEnvironmentVariableIsEmpty("TESSALY_BENCH_SCAN"))
+    {
+        registerModel("RenderScan", sceneModel, false);
+    }
+    benchmark::RegisterBenchmark("AddThousandSurfels", addThousandSurfels)
+        ->Arg(512)
+        ->Arg(1024)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTables();
+    return 0;
+}

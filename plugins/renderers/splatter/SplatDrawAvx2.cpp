@@ -1,0 +1,291 @@
+// Drawing the splats of a tile with AVX2: eight rows of a splat walk their columns at once, each
+// lane with the same forward differences as the row loop of the rasterizer, and the pixels inside
+// are gathered into a list that is then blended one by one as there. The walk takes no branch
+// that depends on a pixel, which the row loop takes at every edge of the conic. Only this file is
+// compiled for AVX2 and only its entry point is called from outside, when the processor has it;
+// everything else in it has internal linkage.
+#include "SplatRasterizer.h"
+
+#if defined(__AVX2__)
+
+#include <cstddef>
+#include <immintrin.h>
+
+#include "SurfelGPFrameBuffer.h"
+
+namespace
+{
+
+const int lanes = 8;
+
+// For every mask of eight lanes, the set lanes in order, one per byte.
+struct CompressTable
+{
+    uint64_t lanesOf[256];
+
+    constexpr CompressTable() : lanesOf()
+    {
+        for (int mask = 0; mask < 256; ++mask)
+        {
+            uint64_t packed = 0;
+            int n = 0;
+            for (int lane = 0; lane < lanes; ++lane)
+            {
+                if (mask & (1 << lane))
+                {
+                    packed |= static_cast<uint64_t>(lane) << (8 * n++);
+                }
+            }
+            lanesOf[mask] = packed;
+        }
+    }
+};
+
+constexpr CompressTable compressTable;
+
+int smaller(int a, int b)
+{
+    return a < b ? a : b;
+}
+
+int larger(int a, int b)
+{
+    return a < b ? b : a;
+}
+
+// Appends the set lanes of values at list + n.
+void append(__m256i values, __m256i order, int* list)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list),
+                        _mm256_permutevar8x32_epi32(values, order));
+}
+
+void append(__m256 values, __m256i order, float* list)
+{
+    _mm256_storeu_ps(list, _mm256_permutevar8x32_ps(values, order));
+}
+
+// The pixels of a batch of rows: at most eight rows of a tile's columns, with room for a full
+// vector past the last.
+struct Fragments
+{
+    int offset[lanes * splatLargestTileSize + lanes];
+    int index[lanes * splatLargestTileSize + lanes];
+    float depth[lanes * splatLargestTileSize + lanes];
+};
+
+// A splat's values as the blend adds them to a pixel: depthSum, zMin, zMax, weightSum, normalSum
+// and colourSum lie in this order in a pixel record.
+struct BlendSplat
+{
+    __m256 values;  // fragment depth (set per pixel), zNear, zFar, 1, normal, red
+    __m128 colours; // green, blue
+    float zNear;
+    float zFar;
+    SurfelInterface* surfel;
+    Object* object;
+};
+
+// Blends a fragment of weight w into the pixel, or replaces what the pixel holds when the
+// fragment lies in front of it, or leaves it when it lies behind: the arithmetic of the
+// rasterizer for each value, chosen without a branch.
+template <bool pixelSurfel, bool pixelObject>
+inline __attribute__((always_inline)) void blend(const BlendSplat& s, float w, float depth,
+                                                 SplatPixel* pixel, Object** objectSlot)
+{
+    static_assert(offsetof(SplatPixel, depthSum) == 0 && offsetof(SplatPixel, zMin) == 4 &&
+                      offsetof(SplatPixel, zMax) == 8 && offsetof(SplatPixel, weightSum) == 12 &&
+                      offsetof(SplatPixel, normalSum) == 16 &&
+                      offsetof(SplatPixel, colourSum) == 28,
+                  "the blend knows the pixel record");
+    float* record = &pixel->depthSum;
+    const float zMin = pixel->zMin;
+    const float zMax = pixel->zMax;
+    const bool overlap = zMax >= s.zNear && s.zFar >= zMin;
+    const bool front = !overlap && s.zNear < zMin;
+    const __m256 old = _mm256_loadu_ps(record);
+    const __m128 oldColours =
+        _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(record + 8)));
+    const __m256 values = _mm256_blend_ps(s.values, _mm256_set1_ps(depth), 1);
+    const __m256 weight = _mm256_set1_ps(w);
+    const __m256 products = _mm256_mul_ps(weight, values);
+    const __m128 colourProducts = _mm_mul_ps(_mm256_castps256_ps128(weight), s.colours);
+    // Blended: sums grow, zMin = min(zMin, zNear) and zMax = max(zMax, zFar) as std::min and
+    // std::max choose.
+    __m256 blended = _mm256_add_ps(old, products);
+    blended = _mm256_blend_ps(blended, _mm256_min_ps(values, old), 2);
+    blended = _mm256_blend_ps(blended, _mm256_max_ps(values, old), 4);
+    const __m128 blendedColours = _mm_add_ps(oldColours, colourProducts);
+    // Replaced: the fragment's own products and interval.
+    const __m256 replaced = _mm256_blend_ps(products, values, 6);
+    const __m256 useBlend = _mm256_castsi256_ps(_mm256_set1_epi32(-static_cast<int>(overlap)));
+    const __m256 useFront = _mm256_castsi256_ps(_mm256_set1_epi32(-static_cast<int>(front)));
+    const __m256 result =
+        _mm256_blendv_ps(_mm256_blendv_ps(old, replaced, useFront), blended, useBlend);
+    const __m128 colours =
+        _mm_blendv_ps(_mm_blendv_ps(oldColours, colourProducts, _mm256_castps256_ps128(useFront)),
+                      blendedColours, _mm256_castps256_ps128(useBlend));
+    _mm256_storeu_ps(record, result);
+    _mm_store_sd(reinterpret_cast<double*>(record + 8), _mm_castps_pd(colours));
+    const bool written = overlap || front;
+    if (pixelSurfel)
+    {
+        pixel->surfel = written ? s.surfel : pixel->surfel;
+    }
+    if (pixelObject)
+    {
+        *objectSlot = written ? s.object : *objectSlot;
+    }
+}
+
+template <bool pixelSurfel, bool pixelObject>
+void drawSplat(const SplatContext& context, const SplatSetup& s, SurfelInterface* surfel,
+               Object* object, const SplatTarget& target, Fragments& fragments)
+{
+    const SplatRect& clip = target.clip;
+    const int firstRow = larger(s.rect.y0, clip.y0);
+    const int lastRow = smaller(s.rect.y1, clip.y1);
+    const int firstColumn = larger(s.rect.x0, clip.x0);
+    const int lastColumn = smaller(s.rect.x1, clip.x1);
+    if (firstColumn > lastColumn)
+    {
+        return;
+    }
+    const float a = s.a;
+    const float firstDx = static_cast<float>(s.rect.x0) + 0.5f - s.xs;
+    // The parts of the row loop's starting values that do not depend on the row, computed as
+    // there.
+    const __m256 startQ = _mm256_set1_ps(a * firstDx);
+    const __m256 startDifference = _mm256_set1_ps(a * (2.0f * firstDx + 1.0f));
+    const __m256 startDepth = _mm256_set1_ps(s.z + s.depthSlopeX * firstDx);
+    const __m256 b = _mm256_set1_ps(s.b);
+    const __m256 cc = _mm256_set1_ps(s.cc);
+    const __m256 dx = _mm256_set1_ps(firstDx);
+    const __m256 ys = _mm256_set1_ps(s.ys);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 slopeY = _mm256_set1_ps(s.depthSlopeY);
+    const __m256 slopeX = _mm256_set1_ps(s.depthSlopeX);
+    const __m256 secondDifference = _mm256_set1_ps(2.0f * a);
+    const __m256 kappa = _mm256_set1_ps(context.kappa);
+    const __m256 tableScale = _mm256_set1_ps(context.tableScale);
+    const __m256i tableLast = _mm256_set1_epi32(context.tableLast);
+    const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const float* table = context.table;
+    const float weightScale = s.weightScale;
+    const BlendSplat splat = {_mm256_setr_ps(0.0f, s.zNear, s.zFar, 1.0f, s.normal[0], s.normal[1],
+                                             s.normal[2], s.colour[0]),
+                              _mm_setr_ps(s.colour[1], s.colour[2], 0.0f, 0.0f),
+                              s.zNear,
+                              s.zFar,
+                              surfel,
+                              object};
+    for (int top = firstRow; top <= lastRow; top += lanes)
+    {
+        const __m256i row = _mm256_add_epi32(_mm256_set1_epi32(top), laneIndex);
+        const __m256 dy = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(row), half), ys);
+        __m256 q = _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(startQ, _mm256_mul_ps(b, dy)), dx),
+                                 _mm256_mul_ps(_mm256_mul_ps(cc, dy), dy));
+        __m256 difference = _mm256_add_ps(startDifference, _mm256_mul_ps(b, dy));
+        __m256 depth = _mm256_add_ps(startDepth, _mm256_mul_ps(slopeY, dy));
+        // Rows still walking their columns, and those that met the conic.
+        __m256 walking = _mm256_castsi256_ps(
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(lastRow - top + 1), laneIndex));
+        __m256 inside = _mm256_setzero_ps();
+        const __m256i rowOffset = _mm256_mullo_epi32(
+            _mm256_sub_epi32(row, _mm256_set1_epi32(clip.y0)), _mm256_set1_epi32(target.stride));
+        int n = 0;
+        for (int x = s.rect.x0; x <= lastColumn; ++x)
+        {
+            const __m256 in = _mm256_cmp_ps(q, kappa, _CMP_LT_OQ);
+            const __m256 drawn = _mm256_and_ps(in, walking);
+            inside = _mm256_or_ps(inside, drawn);
+            // Along a row the conic is a convex parabola: a row that leaves it is done.
+            walking = _mm256_andnot_ps(_mm256_andnot_ps(in, inside), walking);
+            if (x >= firstColumn)
+            {
+                const int mask = _mm256_movemask_ps(drawn);
+                const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(
+                    reinterpret_cast<const __m128i*>(&compressTable.lanesOf[mask])));
+                const __m256i index =
+                    _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(q, tableScale)), tableLast);
+                append(_mm256_add_epi32(rowOffset, _mm256_set1_epi32(x - clip.x0)), order,
+                       fragments.offset + n);
+                append(index, order, fragments.index + n);
+                append(depth, order, fragments.depth + n);
+                n += __builtin_popcount(static_cast<unsigned>(mask));
+            }
+            if (_mm256_movemask_ps(walking) == 0)
+            {
+                break;
+            }
+            q = _mm256_add_ps(q, difference);
+            difference = _mm256_add_ps(difference, secondDifference);
+            depth = _mm256_add_ps(depth, slopeX);
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            SplatPixel* pixel = target.pixels + fragments.offset[i];
+            const float w = weightScale * table[fragments.index[i]];
+            blend<pixelSurfel, pixelObject>(splat, w, fragments.depth[i], pixel,
+                                            target.objects + fragments.offset[i]);
+        }
+    }
+}
+
+typedef void (*DrawSplat)(const SplatContext&, const SplatSetup&, SurfelInterface*, Object*,
+                          const SplatTarget&, Fragments&);
+
+} // namespace
+
+void splatDrawSplatsAvx2(const SplatPasses* passes, const SplatSetup* splats, int count,
+                         const SplatTarget* target)
+{
+    Fragments fragments;
+    int current = -1;
+    const SplatContext* context = nullptr;
+    Object* object = nullptr;
+    SurfelInterface* const* surfels = nullptr;
+    DrawSplat draw = nullptr;
+    bool surfelNeeded = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const SplatSetup& splat = splats[i];
+        if (splat.pass != current)
+        {
+            current = splat.pass;
+            context = passes->contexts[current];
+            object = passes->objects[current];
+            surfels = passes->surfels[current];
+            const int attributes = context->attributes;
+            const bool pixelSurfel = attributes & FrameBufferInterface::PIXEL_SURFEL;
+            const bool pixelObject = attributes & FrameBufferInterface::PIXEL_OBJECT;
+            surfelNeeded = (attributes & FrameBufferInterface::VISIBLE_SURFELS) || pixelSurfel;
+            // Lists of visible surfels, and passes that draw no pixel, go the rasterizer's way.
+            draw = !(attributes & FrameBufferInterface::COLOR) ||
+                           (attributes & FrameBufferInterface::VISIBLE_SURFELS) ||
+                           context->operation != SPLAT_ADD
+                       ? nullptr
+                   : pixelSurfel ? (pixelObject ? drawSplat<true, true> : drawSplat<true, false>)
+                                 : (pixelObject ? drawSplat<false, true> : drawSplat<false, false>);
+        }
+        SurfelInterface* surfel = surfelNeeded ? surfels[splat.surfel] : nullptr;
+        if (draw != nullptr)
+        {
+            draw(*context, splat, surfel, object, *target, fragments);
+        }
+        else
+        {
+            splatDraw(context, &splat, surfel, object, target);
+        }
+    }
+}
+
+#else
+
+void splatDrawSplatsAvx2(const SplatPasses* passes, const SplatSetup* splats, int count,
+                         const SplatTarget* target)
+{
+    splatDrawSplatsScalar(passes, splats, count, target);
+}
+
+#endif
