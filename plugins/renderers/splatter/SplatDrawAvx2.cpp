@@ -11,37 +11,13 @@
 #include <cstddef>
 #include <immintrin.h>
 
+#include "SplatLaneCompress.h"
 #include "SurfelGPFrameBuffer.h"
 
 namespace
 {
 
 const int lanes = 8;
-
-// For every mask of eight lanes, the set lanes in order, one per byte.
-struct CompressTable
-{
-    uint64_t lanesOf[256];
-
-    constexpr CompressTable() : lanesOf()
-    {
-        for (int mask = 0; mask < 256; ++mask)
-        {
-            uint64_t packed = 0;
-            int n = 0;
-            for (int lane = 0; lane < lanes; ++lane)
-            {
-                if (mask & (1 << lane))
-                {
-                    packed |= static_cast<uint64_t>(lane) << (8 * n++);
-                }
-            }
-            lanesOf[mask] = packed;
-        }
-    }
-};
-
-constexpr CompressTable compressTable;
 
 int smaller(int a, int b)
 {
@@ -51,18 +27,6 @@ int smaller(int a, int b)
 int larger(int a, int b)
 {
     return a < b ? b : a;
-}
-
-// Appends the set lanes of values at list + n.
-void append(__m256i values, __m256i order, int* list)
-{
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list),
-                        _mm256_permutevar8x32_epi32(values, order));
-}
-
-void append(__m256 values, __m256i order, float* list)
-{
-    _mm256_storeu_ps(list, _mm256_permutevar8x32_ps(values, order));
 }
 
 // The pixels of a batch of rows: at most eight rows of a tile's columns, with room for a full
@@ -101,8 +65,9 @@ inline __attribute__((always_inline)) void blend(const BlendSplat& s, float w, f
     float* record = &pixel->depthSum;
     const float zMin = pixel->zMin;
     const float zMax = pixel->zMax;
-    const bool overlap = zMax >= s.zNear && s.zFar >= zMin;
-    const bool front = !overlap && s.zNear < zMin;
+    // Bitwise, not short-circuit, so that no branch depends on the pixel.
+    const int overlap = static_cast<int>(zMax >= s.zNear) & static_cast<int>(s.zFar >= zMin);
+    const int front = (overlap ^ 1) & static_cast<int>(s.zNear < zMin);
     const __m256 old = _mm256_loadu_ps(record);
     const __m128 oldColours =
         _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(record + 8)));
@@ -118,8 +83,8 @@ inline __attribute__((always_inline)) void blend(const BlendSplat& s, float w, f
     const __m128 blendedColours = _mm_add_ps(oldColours, colourProducts);
     // Replaced: the fragment's own products and interval.
     const __m256 replaced = _mm256_blend_ps(products, values, 6);
-    const __m256 useBlend = _mm256_castsi256_ps(_mm256_set1_epi32(-static_cast<int>(overlap)));
-    const __m256 useFront = _mm256_castsi256_ps(_mm256_set1_epi32(-static_cast<int>(front)));
+    const __m256 useBlend = _mm256_castsi256_ps(_mm256_set1_epi32(-overlap));
+    const __m256 useFront = _mm256_castsi256_ps(_mm256_set1_epi32(-front));
     const __m256 result =
         _mm256_blendv_ps(_mm256_blendv_ps(old, replaced, useFront), blended, useBlend);
     const __m128 colours =
@@ -127,7 +92,7 @@ inline __attribute__((always_inline)) void blend(const BlendSplat& s, float w, f
                       blendedColours, _mm256_castps256_ps128(useBlend));
     _mm256_storeu_ps(record, result);
     _mm_store_sd(reinterpret_cast<double*>(record + 8), _mm_castps_pd(colours));
-    const bool written = overlap || front;
+    const int written = overlap | front;
     if (pixelSurfel)
     {
         pixel->surfel = written ? s.surfel : pixel->surfel;
@@ -204,14 +169,13 @@ void drawSplat(const SplatContext& context, const SplatSetup& s, SurfelInterface
             if (x >= firstColumn)
             {
                 const int mask = _mm256_movemask_ps(drawn);
-                const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(
-                    reinterpret_cast<const __m128i*>(&compressTable.lanesOf[mask])));
+                const __m256i order = splatCompressOrder(mask);
                 const __m256i index =
                     _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(q, tableScale)), tableLast);
-                append(_mm256_add_epi32(rowOffset, _mm256_set1_epi32(x - clip.x0)), order,
+                splatCompress(_mm256_add_epi32(rowOffset, _mm256_set1_epi32(x - clip.x0)), order,
                        fragments.offset + n);
-                append(index, order, fragments.index + n);
-                append(depth, order, fragments.depth + n);
+                splatCompress(index, order, fragments.index + n);
+                splatCompress(depth, order, fragments.depth + n);
                 n += __builtin_popcount(static_cast<unsigned>(mask));
             }
             if (_mm256_movemask_ps(walking) == 0)

@@ -6,12 +6,16 @@
 #if defined(__AVX2__)
 
 #include <cstddef>
+#include <cstring>
 #include <immintrin.h>
 
+#include "SplatLaneCompress.h"
 #include "SplatSetUpLanes.h"
 
 namespace
 {
+
+const int lanes = 8;
 
 struct F8
 {
@@ -127,14 +131,33 @@ F8 load(const float* p)
 {
     return F8(_mm256_loadu_ps(p));
 }
-I8 load(const int32_t* p)
+
+// The lanes from i on, or the first value in every lane when the surfels share it.
+F8 load(const float* p, int i, bool shared)
 {
-    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+    return shared ? F8(_mm256_broadcast_ss(p)) : F8(_mm256_loadu_ps(p + i));
 }
-I8 load(const uint32_t* p)
+template <class Word>
+I8 load(const Word* p, int i, bool shared)
 {
-    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+    static_assert(sizeof(Word) == 4, "words");
+    return shared ? I8{_mm256_set1_epi32(static_cast<int>(*p))}
+                  : I8{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i))};
 }
+
+// The most surfels whose projections wait for the rest of the set-up: they stay in the cache.
+const int survivorBlock = 256;
+const int culledCount = 10;
+const int materialCount = 7;
+
+// What the cheap part of the set-up leaves of a block of surfels, field by field, with room for
+// a vector past the last.
+struct Survivors
+{
+    float culled[culledCount][survivorBlock + lanes];
+    int32_t surfel[survivorBlock + lanes];
+    int32_t material[materialCount][survivorBlock + lanes];
+};
 
 // Turns eight rows of eight floats into eight columns.
 void transpose(__m256* r)
@@ -173,67 +196,146 @@ static_assert(sizeof(SplatSetup) == 23 * 4 && offsetof(SplatSetup, b) == 8 * 4 &
                   offsetof(SplatSetup, clipped) == 22 * 4 + 2,
               "the set-up knows the splat record");
 
+// Writes the splats of the valid lanes to out in lane order, each with its surfel and the pass,
+// and returns how many.
+int store(const SplatLaneSetUps<F8, M8>& s, I8 surfel, int pass, SplatSetup* out)
+{
+    int drawn = _mm256_movemask_ps(s.valid.v);
+    if (drawn == 0)
+    {
+        return 0;
+    }
+    // Each lane's splat as three rows of eight words, turned from the lanes of the fields.
+    const __m256i passAndClipped = _mm256_or_si256(
+        _mm256_set1_epi32(pass),
+        _mm256_and_si256(_mm256_castps_si256(s.clipped.v), _mm256_set1_epi32(1 << 16)));
+    __m256 rows[3][8] = {
+        {s.xs.v, s.ys.v, s.z.v, s.zNear.v, s.zFar.v, s.depthSlopeX.v, s.depthSlopeY.v, s.a.v},
+        {s.b.v, s.cc.v, s.weightScale.v, s.normal[0].v, s.normal[1].v, s.normal[2].v,
+         s.colour[0].v, s.colour[1].v},
+        {s.colour[2].v, _mm256_castsi256_ps(_mm256_cvttps_epi32(s.x0.v)),
+         _mm256_castsi256_ps(_mm256_cvttps_epi32(s.y0.v)),
+         _mm256_castsi256_ps(_mm256_cvttps_epi32(s.x1.v)),
+         _mm256_castsi256_ps(_mm256_cvttps_epi32(s.y1.v)), _mm256_castsi256_ps(surfel.v),
+         _mm256_castsi256_ps(passAndClipped), _mm256_setzero_ps()}};
+    for (__m256* block : rows)
+    {
+        transpose(block);
+    }
+    int n = 0;
+    while (drawn != 0)
+    {
+        const int l = __builtin_ctz(static_cast<unsigned>(drawn));
+        drawn &= drawn - 1;
+        // The third row's last word falls on the next splat, written after this one; the caller
+        // leaves room for it after the last.
+        float* splat = reinterpret_cast<float*>(out + n++);
+        _mm256_storeu_ps(splat, rows[0][l]);
+        _mm256_storeu_ps(splat + 8, rows[1][l]);
+        _mm256_storeu_ps(splat + 16, rows[2][l]);
+    }
+    return n;
+}
+
 } // namespace
 
 int splatSetUpBatchAvx2(const SplatContext* context, SplatLights lights,
                         const SplatSurfelArrays& surfels, int begin, int end, int pass,
                         SplatSetup* out)
 {
-    const int lanes = 8;
     const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const bool* shared = surfels.shared;
+    // The attributes of the lighting, by their index among the shareable ones.
+    const void* materials[materialCount] = {
+        surfels.diffuseColor,       surfels.specularColor,       surfels.flags,
+        surfels.ambientCoefficient, surfels.diffuseCoefficient, surfels.specularCoefficient,
+        surfels.exponent};
+    Survivors survivors;
     int n = 0;
-    for (int i = begin; i < end; i += lanes)
+    for (int first = begin; first < end; first += survivorBlock)
     {
-        const SplatLaneSurfels<F8, I8> lane = {
-            {load(surfels.position[0] + i), load(surfels.position[1] + i),
-             load(surfels.position[2] + i)},
-            {load(surfels.normal[0] + i), load(surfels.normal[1] + i), load(surfels.normal[2] + i)},
-            load(surfels.radius + i),
-            load(surfels.diffuseColor + i),
-            load(surfels.specularColor + i),
-            load(surfels.flags + i),
-            load(surfels.ambientCoefficient + i),
-            load(surfels.diffuseCoefficient + i),
-            load(surfels.specularCoefficient + i),
-            load(surfels.exponent + i)};
-        // The lanes of surfels before the end.
-        const M8 inside = {
-            _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(end - i), laneIndex))};
-        SplatLaneSetUps<F8, M8> s;
-        lanesSetUp<F8, M8, I8>(*context, lights, lane, inside, &s);
-        int drawn = _mm256_movemask_ps(s.valid.v);
-        if (drawn == 0)
+        // The cheap part for every surfel of the block: those that may draw go on.
+        const int last = first + survivorBlock < end ? first + survivorBlock : end;
+        int m = 0;
+        for (int i = first; i < last; i += lanes)
         {
-            continue;
+            const F8 position[3] = {load(surfels.position[0] + i), load(surfels.position[1] + i),
+                                    load(surfels.position[2] + i)};
+            const F8 normal[3] = {load(surfels.normal[0] + i), load(surfels.normal[1] + i),
+                                  load(surfels.normal[2] + i)};
+            const M8 inside = {
+                _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(last - i), laneIndex))};
+            SplatLaneCulled<F8> culled;
+            const M8 valid = lanesCull<F8, M8, I8>(
+                *context, position, normal,
+                load(surfels.radius, i, shared[SplatSurfelArrays::RADIUS]), inside, &culled);
+            const int mask = _mm256_movemask_ps(valid.v);
+            if (mask == 0)
+            {
+                continue;
+            }
+            const __m256i order = splatCompressOrder(mask);
+            const F8* fields[culledCount] = {&culled.view[0],   &culled.view[1], &culled.normal[0],
+                                             &culled.normal[1], &culled.normal[2], &culled.facing,
+                                             &culled.xs,        &culled.ys,      &culled.z,
+                                             &culled.radius};
+            for (int f = 0; f < culledCount; ++f)
+            {
+                splatCompress(fields[f]->v, order, survivors.culled[f] + m);
+            }
+            splatCompress(_mm256_add_epi32(_mm256_set1_epi32(i), laneIndex), order,
+                          survivors.surfel + m);
+            for (int k = 0; k < materialCount; ++k)
+            {
+                if (!shared[SplatSurfelArrays::DIFFUSE_COLOR + k])
+                {
+                    splatCompress(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                      static_cast<const int32_t*>(materials[k]) + i)),
+                                  order, survivors.material[k] + m);
+                }
+            }
+            m += __builtin_popcount(static_cast<unsigned>(mask));
         }
-        // Each lane's splat as three rows of eight words, turned from the lanes of the fields.
-        const __m256i laneSurfels = _mm256_add_epi32(_mm256_set1_epi32(i), laneIndex);
-        const __m256i passAndClipped = _mm256_or_si256(
-            _mm256_set1_epi32(pass),
-            _mm256_and_si256(_mm256_castps_si256(s.clipped.v), _mm256_set1_epi32(1 << 16)));
-        __m256 rows[3][8] = {
-            {s.xs.v, s.ys.v, s.z.v, s.zNear.v, s.zFar.v, s.depthSlopeX.v, s.depthSlopeY.v, s.a.v},
-            {s.b.v, s.cc.v, s.weightScale.v, s.normal[0].v, s.normal[1].v, s.normal[2].v,
-             s.colour[0].v, s.colour[1].v},
-            {s.colour[2].v, _mm256_castsi256_ps(_mm256_cvttps_epi32(s.x0.v)),
-             _mm256_castsi256_ps(_mm256_cvttps_epi32(s.y0.v)),
-             _mm256_castsi256_ps(_mm256_cvttps_epi32(s.x1.v)),
-             _mm256_castsi256_ps(_mm256_cvttps_epi32(s.y1.v)), _mm256_castsi256_ps(laneSurfels),
-             _mm256_castsi256_ps(passAndClipped), _mm256_setzero_ps()}};
-        for (__m256* block : rows)
+        // The rest for those, eight at a time.
+        for (int j = 0; j < m; j += lanes)
         {
-            transpose(block);
-        }
-        while (drawn != 0)
-        {
-            const int l = __builtin_ctz(static_cast<unsigned>(drawn));
-            drawn &= drawn - 1;
-            // The third row's last word falls on the next splat, written after this one; the
-            // caller leaves room for it after the last.
-            float* splat = reinterpret_cast<float*>(out + n++);
-            _mm256_storeu_ps(splat, rows[0][l]);
-            _mm256_storeu_ps(splat + 8, rows[1][l]);
-            _mm256_storeu_ps(splat + 16, rows[2][l]);
+            SplatLaneCulled<F8> culled;
+            F8* fields[culledCount] = {&culled.view[0],   &culled.view[1], &culled.normal[0],
+                                       &culled.normal[1], &culled.normal[2], &culled.facing,
+                                       &culled.xs,        &culled.ys,      &culled.z,
+                                       &culled.radius};
+            for (int f = 0; f < culledCount; ++f)
+            {
+                *fields[f] = load(survivors.culled[f] + j);
+            }
+            I8 material[materialCount];
+            for (int k = 0; k < materialCount; ++k)
+            {
+                if (shared[SplatSurfelArrays::DIFFUSE_COLOR + k])
+                {
+                    int32_t word;
+                    std::memcpy(&word, materials[k], sizeof word);
+                    material[k] = I8{_mm256_set1_epi32(word)};
+                }
+                else
+                {
+                    material[k] = load(survivors.material[k], j, false);
+                }
+            }
+            const auto asFloats = [](I8 words) { return F8(_mm256_castsi256_ps(words.v)); };
+            SplatLaneSurfels<F8, I8> surfel;
+            surfel.diffuseColor = material[0];
+            surfel.specularColor = material[1];
+            surfel.flags = material[2];
+            surfel.ambientCoefficient = asFloats(material[3]);
+            surfel.diffuseCoefficient = asFloats(material[4]);
+            surfel.specularCoefficient = asFloats(material[5]);
+            surfel.exponent = material[6];
+            const M8 valid = {
+                _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(m - j), laneIndex))};
+            SplatLaneSetUps<F8, M8> s;
+            lanesShape<F8, M8, I8>(*context, lights, culled, surfel, valid, &s);
+            n += store(s, load(survivors.surfel, j, false), pass, out + n);
         }
     }
     return n;

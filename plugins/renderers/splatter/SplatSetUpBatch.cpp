@@ -1,21 +1,30 @@
 #include "SplatSetUpBatch.h"
 
+#include <algorithm>
+
 #include "SplatInstructions.h"
 #include "SplatSetUpLanes.h"
 #include "SplatSurfelCache.h"
 
 SplatSurfelArrays splatArraysOf(const SplatSurfelCache* cache)
 {
-    return {{cache->position[0].data(), cache->position[1].data(), cache->position[2].data()},
-            {cache->normal[0].data(), cache->normal[1].data(), cache->normal[2].data()},
-            cache->radius.data(),
-            cache->diffuseColor.data(),
-            cache->specularColor.data(),
-            cache->flags.data(),
-            cache->ambientCoefficient.data(),
-            cache->diffuseCoefficient.data(),
-            cache->specularCoefficient.data(),
-            cache->exponent.data()};
+    static_assert(static_cast<int>(SplatSurfelArrays::NOF_SHAREABLE) ==
+                      SplatSurfelCache::nofShareable,
+                  "the cache and the set-up share the same attributes");
+    SplatSurfelArrays arrays = {
+        {cache->position[0].data(), cache->position[1].data(), cache->position[2].data()},
+        {cache->normal[0].data(), cache->normal[1].data(), cache->normal[2].data()},
+        cache->radius.data(),
+        cache->diffuseColor.data(),
+        cache->specularColor.data(),
+        cache->flags.data(),
+        cache->ambientCoefficient.data(),
+        cache->diffuseCoefficient.data(),
+        cache->specularCoefficient.data(),
+        cache->exponent.data(),
+        {}};
+    std::copy(cache->shared, cache->shared + SplatSurfelCache::nofShareable, arrays.shared);
+    return arrays;
 }
 
 int splatSetUpBatch(const SplatContext* context, const SplatSurfelArrays& surfels, int begin,
@@ -31,20 +40,22 @@ int splatSetUpBatchScalar(const SplatContext* context, SplatLights lights,
                           const SplatSurfelArrays& surfels, int begin, int end, int pass,
                           SplatSetup* out)
 {
+    const bool* shared = surfels.shared;
+    const auto at = [shared](int attribute, int i) { return shared[attribute] ? 0 : i; };
     int n = 0;
     for (int i = begin; i < end; ++i)
     {
         const SplatLaneSurfels<float, int> lane = {
             {surfels.position[0][i], surfels.position[1][i], surfels.position[2][i]},
             {surfels.normal[0][i], surfels.normal[1][i], surfels.normal[2][i]},
-            surfels.radius[i],
-            static_cast<int>(surfels.diffuseColor[i]),
-            static_cast<int>(surfels.specularColor[i]),
-            surfels.flags[i],
-            surfels.ambientCoefficient[i],
-            surfels.diffuseCoefficient[i],
-            surfels.specularCoefficient[i],
-            surfels.exponent[i]};
+            surfels.radius[at(SplatSurfelArrays::RADIUS, i)],
+            static_cast<int>(surfels.diffuseColor[at(SplatSurfelArrays::DIFFUSE_COLOR, i)]),
+            static_cast<int>(surfels.specularColor[at(SplatSurfelArrays::SPECULAR_COLOR, i)]),
+            surfels.flags[at(SplatSurfelArrays::FLAGS, i)],
+            surfels.ambientCoefficient[at(SplatSurfelArrays::AMBIENT, i)],
+            surfels.diffuseCoefficient[at(SplatSurfelArrays::DIFFUSE, i)],
+            surfels.specularCoefficient[at(SplatSurfelArrays::SPECULAR, i)],
+            surfels.exponent[at(SplatSurfelArrays::EXPONENT, i)]};
         SplatLaneSetUps<float, bool> s;
         lanesSetUp<float, bool, int>(*context, lights, lane, true, &s);
         if (s.valid)

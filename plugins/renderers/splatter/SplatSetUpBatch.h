@@ -9,9 +9,22 @@ struct SplatSurfelCache;
 // The set-up of many surfels at once from the cached arrays, with vector instructions where the
 // processor has them; the splats are the same bit for bit either way.
 
-// The arrays of a cache as the set-up reads them, padded to whole lanes of eight.
+// The arrays of a cache as the set-up reads them, padded to whole lanes of eight; of an array
+// that is shared only the first value counts.
 struct SplatSurfelArrays
 {
+    enum Shareable
+    {
+        RADIUS,
+        DIFFUSE_COLOR,
+        SPECULAR_COLOR,
+        FLAGS,
+        AMBIENT,
+        DIFFUSE,
+        SPECULAR,
+        EXPONENT,
+        NOF_SHAREABLE
+    };
     const float* position[3];
     const float* normal[3];
     const float* radius;
@@ -22,6 +35,7 @@ struct SplatSurfelArrays
     const float* diffuseCoefficient;
     const float* specularCoefficient;
     const int32_t* exponent;
+    bool shared[NOF_SHAREABLE];
 };
 
 SplatSurfelArrays splatArraysOf(const SplatSurfelCache* cache);

@@ -188,34 +188,45 @@ void lanesColour(const SplatContext& context, SplatLights lights,
     }
 }
 
-// Projects, shapes, clips, colours and lights a lane of surfels; lanes outside valid stay out.
+// What the projection leaves of a lane of surfels for the rest of the set-up.
+template <class F>
+struct SplatLaneCulled
+{
+    F view[2]; // the first two of (-x / z, -y / z, -1), from the surfel toward the eye
+    F normal[3];
+    F facing;
+    F xs;
+    F ys;
+    F z;
+    F radius;
+};
+
+// Projects a lane of surfels and tells which may draw: in front of the eye, facing it, on the
+// picture. This is the cheap part, so the lanes that fail it can be left out of the rest.
 template <class F, class M, class I>
-void lanesSetUp(const SplatContext& context, SplatLights lights,
-                const SplatLaneSurfels<F, I>& surfel, M valid, SplatLaneSetUps<F, M>* s)
+M lanesCull(const SplatContext& context, const F* position, const F* normal, F radius, M valid,
+            SplatLaneCulled<F>* c)
 {
     const SplatCamera& camera = *context.camera;
     const float* r = camera.rotation;
     const float* t = camera.translation;
-    const F* p = surfel.position;
+    const F* p = position;
     const F x = F(r[0]) * p[0] + F(r[1]) * p[1] + F(r[2]) * p[2] + F(t[0]);
     const F y = F(r[3]) * p[0] + F(r[4]) * p[1] + F(r[5]) * p[2] + F(t[1]);
     const F z = F(r[6]) * p[0] + F(r[7]) * p[1] + F(r[8]) * p[2] + F(t[2]);
     valid = valid & (z > F(context.nearPlane)) & (z < F(context.farPlane));
     if (lanesNone(valid))
     {
-        s->valid = valid;
-        return;
+        return valid;
     }
     const F inverseZ = F(1.0f) / z;
 
-    const F* normal = surfel.normal;
     const float* m = camera.normalMatrix;
-    F* n = s->normal;
+    F* n = c->normal;
     n[0] = F(m[0]) * normal[0] + F(m[1]) * normal[1] + F(m[2]) * normal[2];
     n[1] = F(m[3]) * normal[0] + F(m[4]) * normal[1] + F(m[5]) * normal[2];
     n[2] = F(m[6]) * normal[0] + F(m[7]) * normal[1] + F(m[8]) * normal[2];
-    // From the surfel toward the eye.
-    F v[3] = {-x * inverseZ, -y * inverseZ, F(-1.0f)};
+    const F v[3] = {-x * inverseZ, -y * inverseZ, F(-1.0f)};
     F facing = lanesDot<F, M, I>(n, v);
     if (context.mode & SPLAT_TWO_SIDED_NORMALS)
     {
@@ -230,13 +241,11 @@ void lanesSetUp(const SplatContext& context, SplatLights lights,
     valid = valid & (facing > F(0.0f));
     if (lanesNone(valid))
     {
-        s->valid = valid;
-        return;
+        return valid;
     }
 
     const F xs = (x * inverseZ + F(context.tanW)) * F(context.kx);
     const F ys = (y * inverseZ + F(context.tanH)) * F(context.ky);
-    const F radius = surfel.radius;
     valid = valid & (radius > F(0.0f));
     // The radius is in object units; the object's scale makes it camera units.
     const F screenRadius = radius * F(camera.scale) * inverseZ;
@@ -245,11 +254,35 @@ void lanesSetUp(const SplatContext& context, SplatLights lights,
     const F width = F(static_cast<float>(context.width));
     const F height = F(static_cast<float>(context.height));
     valid = valid & (xs >= -rx) & (xs < width + rx) & (ys >= -ry) & (ys < height + ry);
-    if (lanesNone(valid))
+    c->view[0] = v[0];
+    c->view[1] = v[1];
+    c->facing = facing;
+    c->xs = xs;
+    c->ys = ys;
+    c->z = z;
+    c->radius = radius;
+    return valid;
+}
+
+// Shapes, clips, colours and lights a lane of projected surfels; lanes outside valid stay out.
+template <class F, class M, class I>
+void lanesShape(const SplatContext& context, SplatLights lights, const SplatLaneCulled<F>& c,
+                const SplatLaneSurfels<F, I>& surfel, M valid, SplatLaneSetUps<F, M>* s)
+{
+    const SplatCamera& camera = *context.camera;
+    F* n = s->normal;
+    for (int i = 0; i < 3; ++i)
     {
-        s->valid = valid;
-        return;
+        n[i] = c.normal[i];
     }
+    F v[3] = {c.view[0], c.view[1], F(-1.0f)};
+    const F facing = c.facing;
+    const F xs = c.xs;
+    const F ys = c.ys;
+    const F z = c.z;
+    const F radius = c.radius;
+    const F width = F(static_cast<float>(context.width));
+    const F height = F(static_cast<float>(context.height));
 
     const F inverseViewLength = F(1.0f) / lanesSqrt(lanesDot<F, M, I>(v, v));
     for (int i = 0; i < 3; ++i)
@@ -354,6 +387,22 @@ void lanesSetUp(const SplatContext& context, SplatLights lights,
     s->depthSlopeX = qx;
     s->depthSlopeY = qy;
     lanesColour<F, M, I>(context, lights, surfel, v, s);
+}
+
+// The whole set-up of a lane of surfels.
+template <class F, class M, class I>
+void lanesSetUp(const SplatContext& context, SplatLights lights,
+                const SplatLaneSurfels<F, I>& surfel, M valid, SplatLaneSetUps<F, M>* s)
+{
+    SplatLaneCulled<F> culled;
+    valid = lanesCull<F, M, I>(context, surfel.position, surfel.normal, surfel.radius, valid,
+                               &culled);
+    if (lanesNone(valid))
+    {
+        s->valid = valid;
+        return;
+    }
+    lanesShape<F, M, I>(context, lights, culled, surfel, valid, s);
 }
 
 // The splat of one lane that draws.

@@ -1,6 +1,8 @@
 #include "SplatSurfelCache.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 #include "model/SurfelCollection.h"
 #include "services/WorkerPool.h"
@@ -9,6 +11,25 @@ namespace
 {
 
 const int surfelsPerTask = 16384;
+
+// Whether values [begin, end) have the bits of the first value.
+template <class T>
+bool sameBits(const std::vector<T>& values, int begin, int end)
+{
+    static_assert(sizeof(T) == sizeof(uint32_t), "words");
+    uint32_t first;
+    std::memcpy(&first, values.data(), sizeof first);
+    for (int i = begin; i < end; ++i)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, values.data() + i, sizeof bits);
+        if (bits != first)
+        {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -71,5 +92,38 @@ void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, Wor
                       cache->exponent[i] = record.exponent;
                   }
               });
+    // Which attributes the surfels share, range by range.
+    const int tasks = (count + surfelsPerTask - 1) / surfelsPerTask;
+    std::atomic<bool> differs[SplatSurfelCache::nofShareable];
+    for (std::atomic<bool>& attribute : differs)
+    {
+        attribute = count == 0;
+    }
+    pool->run(tasks,
+              [cache, count, &differs](int task, int)
+              {
+                  const int begin = task * surfelsPerTask;
+                  const int end = std::min(count, begin + surfelsPerTask);
+                  const bool same[SplatSurfelCache::nofShareable] = {
+                      sameBits(cache->radius, begin, end),
+                      sameBits(cache->diffuseColor, begin, end),
+                      sameBits(cache->specularColor, begin, end),
+                      sameBits(cache->flags, begin, end),
+                      sameBits(cache->ambientCoefficient, begin, end),
+                      sameBits(cache->diffuseCoefficient, begin, end),
+                      sameBits(cache->specularCoefficient, begin, end),
+                      sameBits(cache->exponent, begin, end)};
+                  for (int k = 0; k < SplatSurfelCache::nofShareable; ++k)
+                  {
+                      if (!same[k])
+                      {
+                          differs[k] = true;
+                      }
+                  }
+              });
+    for (int k = 0; k < SplatSurfelCache::nofShareable; ++k)
+    {
+        cache->shared[k] = !differs[k];
+    }
     cache->revision = collection->getRevision();
 }

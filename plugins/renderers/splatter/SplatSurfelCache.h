@@ -29,6 +29,11 @@ struct SplatSurfelCache
     std::vector<float> diffuseCoefficient;
     std::vector<float> specularCoefficient;
     std::vector<int32_t> exponent;
+    // Attributes that all surfels share bit for bit, as scans mostly share their lighting
+    // values: the set-up reads only the first, so a frame reads less memory. By the index of the
+    // attribute from radius on, in the order above.
+    static constexpr int nofShareable = 8;
+    bool shared[nofShareable] = {};
     unsigned long long lastUse = 0; // the frame that last drew it
 };
 

@@ -142,11 +142,6 @@ void drawTile(const SplatTileFrame& frame, const TileOutput& out, int tile,
               SplatTileScratch& scratch)
 {
     const int tileSize = 1 << frame.tileShift;
-    if (!scratch.pixels)
-    {
-        scratch.pixels.reset(new SplatPixel[largestTileSize * largestTileSize]);
-        scratch.objects.reset(new Object*[largestTileSize * largestTileSize]);
-    }
     SplatPixel* pixels = scratch.pixels.get();
     Object** objects = scratch.objects.get();
     const int tx = tile % frame.tilesX;
@@ -228,9 +223,17 @@ void recordInfo(SplatTileFrame* frame, SurfelGPFrameBuffer* frameBuffer, WorkerP
 
 void splatTilesBegin(SplatTileFrame* frame, SplatEngine* engine, WorkerPool* pool, int threads)
 {
-    if (frame->scratch.size() < static_cast<size_t>(pool->getThreadCount()))
+    // Every thread of the pool may take part in a frame; its scratch is there from the start,
+    // so that no later frame allocates it. One more splat than a chunk has surfels, which the
+    // set-up may write into.
+    const int tileArea = largestTileSize * largestTileSize;
+    while (frame->scratch.size() < static_cast<size_t>(pool->getThreadCount()))
     {
-        frame->scratch.resize(pool->getThreadCount());
+        frame->scratch.emplace_back();
+        SplatTileScratch& scratch = frame->scratch.back();
+        scratch.staged.resize(chunkSize + 1);
+        scratch.pixels.reset(new SplatPixel[tileArea]);
+        scratch.objects.reset(new Object*[tileArea]);
     }
     const int width = engine->buffer.width;
     const int height = engine->buffer.height;
@@ -287,11 +290,6 @@ void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurf
         [=](int task, int thread)
         {
             std::vector<SplatSetup>& staged = frame->scratch[thread].staged;
-            // One more, which the set-up may write into.
-            if (staged.size() < static_cast<size_t>(chunkSize) + 1)
-            {
-                staged.resize(chunkSize + 1);
-            }
             const int begin = task * chunkSize;
             const int end = std::min(count, begin + chunkSize);
             const int n = splatSetUpBatch(passContext, arrays, begin, end, pass, staged.data());

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "SplatInstructions.h"
 #include "Splatter.h"
 #include "Surfel1.h"
 #include "model/EditHistory.h"
@@ -347,4 +348,77 @@ TEST_F(TiledFrames, DrawOnAllCoresUnlessThePageSaysOtherwise)
     EXPECT_EQ(configuration->getThreadCount(), 1);
     EXPECT_EQ(threads->value(), 1);
     EXPECT_EQ(renderer.splatter->getThreadCount(), 1);
+}
+
+TEST_F(TiledFrames, AreTheSameWithAndWithoutVectorInstructions)
+{
+    if (!splatAreVectorInstructionsAvailable())
+    {
+        GTEST_SKIP() << "the processor has no AVX2";
+    }
+    // Surfels of every kind the set-up tells apart: odd shininesses, all flags, both sides,
+    // degenerate radii, some behind the eye and some at the picture's edges.
+    const float shininesses[] = {-5.0f, 0.0f, 0.5f, 7.9f, 200.0f, 255.9f, 300.0f, 1e10f, -1e10f};
+    const int flags[] = {0,
+                         SurfelInterface::SELECTED | SurfelInterface::SELECTION_1,
+                         SurfelInterface::SELECTED | SurfelInterface::SELECTION_2 |
+                             SurfelInterface::SELECTION_3,
+                         SurfelInterface::SELECTION_2,
+                         SurfelInterface::MARKED | SurfelInterface::SELECTED |
+                             SurfelInterface::SELECTION_3};
+    const float radii[] = {1.0f, 0.3f, 2.5f, 0.0f, -1.0f, 9.0f};
+    Object* object = new Object("kinds");
+    SurfelCollection* collection = object->getSurfelCollection();
+    collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+    std::vector<SurfelSample> samples = sphere(12000, 45.0f);
+    std::shuffle(samples.begin(), samples.end(), std::mt19937(7));
+    std::mt19937 random(8);
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const QRgb colour = qRgb(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+                                 static_cast<int>(random() % 256));
+        const QRgb specular = qRgb(static_cast<int>(random() % 256), 40, 200);
+        collection->addSurfel(samples[i].position, samples[i].normal, Vector3D(), Vector3D(),
+                              radii[i % 6], colour, specular, flags[i % 5],
+                              0.1f * static_cast<float>(i % 7), 0.9f, 0.6f, shininesses[i % 9],
+                              {0, 0}, false);
+    }
+    // Reaching past the picture's edges and behind the eye.
+    object->setPosition(Vector3D(20, -10, -60), false);
+    Scene::getInstance()->addObject(object, true, false);
+    const int all = FrameBufferInterface::VISIBLE_SURFELS | FrameBufferInterface::COLOR |
+                    FrameBufferInterface::PIXEL_SURFEL | FrameBufferInterface::PIXEL_OBJECT |
+                    FrameBufferInterface::SPLAT_INFO;
+    for (int mode = 0; mode < 8; ++mode)
+    {
+        for (int attributes : {10, all})
+        {
+            // Splat by splat, tiled without and tiled with vector instructions.
+            std::unique_ptr<Frame> frames[3];
+            for (int way = 0; way < 3; ++way)
+            {
+                splatSetVectorInstructionsEnabled(way == 2);
+                Renderer renderer(97, way > 0, 3);
+                renderer.splatter->setShadingEnabled(mode & 1);
+                renderer.splatter->setTwoSidedNormalsEnabled(mode & 2);
+                renderer.splatter->setSelectionVisualizationEnabled(mode & 4);
+                renderer.splatter->renderFrame(attributes, true);
+                frames[way] = std::make_unique<Frame>(*renderer.splatter);
+            }
+            splatSetVectorInstructionsEnabled(true);
+            ASSERT_GT(std::count_if(frames[0]->objects.begin(), frames[0]->objects.end(),
+                                    [](Object* o) { return o != nullptr; }),
+                      1000);
+            for (int way = 1; way < 3; ++way)
+            {
+                expectSameFrame(*frames[0], *frames[way],
+                                QString("mode %1, attributes %2, vector %3")
+                                    .arg(mode)
+                                    .arg(attributes)
+                                    .arg(way == 2)
+                                    .toLocal8Bit()
+                                    .constData());
+            }
+        }
+    }
 }
