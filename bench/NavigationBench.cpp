@@ -272,8 +272,8 @@ void PacedDrag(benchmark::State& state, void (*load)(), bool preview, QSize size
             }
             const QPointF at(drag.along(++drag.step));
             QMouseEvent* event =
-                new QMouseEvent(QEvent::MouseMove, at, drag.dragged->mapToGlobal(at),
-                                Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                new QMouseEvent(QEvent::MouseMove, at, drag.dragged->mapToGlobal(at), Qt::NoButton,
+                                Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::postEvent(drag.dragged, event);
         }
         while (clock.nsecsElapsed() < moves * interval)

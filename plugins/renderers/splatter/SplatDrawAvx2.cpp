@@ -173,7 +173,7 @@ void drawSplat(const SplatContext& context, const SplatSetup& s, SurfelInterface
                 const __m256i index =
                     _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(q, tableScale)), tableLast);
                 splatCompress(_mm256_add_epi32(rowOffset, _mm256_set1_epi32(x - clip.x0)), order,
-                       fragments.offset + n);
+                              fragments.offset + n);
                 splatCompress(index, order, fragments.index + n);
                 splatCompress(depth, order, fragments.depth + n);
                 n += __builtin_popcount(static_cast<unsigned>(mask));
@@ -185,6 +185,12 @@ void drawSplat(const SplatContext& context, const SplatSetup& s, SurfelInterface
             q = _mm256_add_ps(q, difference);
             difference = _mm256_add_ps(difference, secondDifference);
             depth = _mm256_add_ps(depth, slopeX);
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const char* at = reinterpret_cast<const char*>(target.pixels + fragments.offset[i]);
+            _mm_prefetch(at, _MM_HINT_T0);
+            _mm_prefetch(at + 40, _MM_HINT_T0);
         }
         for (int i = 0; i < n; ++i)
         {

@@ -63,8 +63,9 @@ struct SplatSurfelRecord
 };
 
 // One splat, projected, shaped, coloured and lit, ready to be drawn; in a tiled frame also the
-// surfel it comes from and the pass that draws it.
-struct SplatSetup
+// surfel it comes from and the pass that draws it. Whole vectors of sixteen bytes, so that tiled
+// frames copy them with streaming stores.
+struct alignas(16) SplatSetup
 {
     float xs;
     float ys;

@@ -137,8 +137,7 @@ F8 load(const float* p, int i, bool shared)
 {
     return shared ? F8(_mm256_broadcast_ss(p)) : F8(_mm256_loadu_ps(p + i));
 }
-template <class Word>
-I8 load(const Word* p, int i, bool shared)
+template <class Word> I8 load(const Word* p, int i, bool shared)
 {
     static_assert(sizeof(Word) == 4, "words");
     return shared ? I8{_mm256_set1_epi32(static_cast<int>(*p))}
@@ -189,7 +188,7 @@ void transpose(__m256* r)
 }
 
 // The words of a splat as the set-up writes them.
-static_assert(sizeof(SplatSetup) == 23 * 4 && offsetof(SplatSetup, b) == 8 * 4 &&
+static_assert(sizeof(SplatSetup) == 24 * 4 && offsetof(SplatSetup, b) == 8 * 4 &&
                   offsetof(SplatSetup, colour) + 2 * 4 == 16 * 4 &&
                   offsetof(SplatSetup, rect) == 17 * 4 && offsetof(SplatSetup, surfel) == 21 * 4 &&
                   offsetof(SplatSetup, pass) == 22 * 4 &&
@@ -206,13 +205,13 @@ int store(const SplatLaneSetUps<F8, M8>& s, I8 surfel, int pass, SplatSetup* out
         return 0;
     }
     // Each lane's splat as three rows of eight words, turned from the lanes of the fields.
-    const __m256i passAndClipped = _mm256_or_si256(
-        _mm256_set1_epi32(pass),
-        _mm256_and_si256(_mm256_castps_si256(s.clipped.v), _mm256_set1_epi32(1 << 16)));
+    const __m256i passAndClipped =
+        _mm256_or_si256(_mm256_set1_epi32(pass), _mm256_and_si256(_mm256_castps_si256(s.clipped.v),
+                                                                  _mm256_set1_epi32(1 << 16)));
     __m256 rows[3][8] = {
         {s.xs.v, s.ys.v, s.z.v, s.zNear.v, s.zFar.v, s.depthSlopeX.v, s.depthSlopeY.v, s.a.v},
-        {s.b.v, s.cc.v, s.weightScale.v, s.normal[0].v, s.normal[1].v, s.normal[2].v,
-         s.colour[0].v, s.colour[1].v},
+        {s.b.v, s.cc.v, s.weightScale.v, s.normal[0].v, s.normal[1].v, s.normal[2].v, s.colour[0].v,
+         s.colour[1].v},
         {s.colour[2].v, _mm256_castsi256_ps(_mm256_cvttps_epi32(s.x0.v)),
          _mm256_castsi256_ps(_mm256_cvttps_epi32(s.y0.v)),
          _mm256_castsi256_ps(_mm256_cvttps_epi32(s.x1.v)),
@@ -227,8 +226,6 @@ int store(const SplatLaneSetUps<F8, M8>& s, I8 surfel, int pass, SplatSetup* out
     {
         const int l = __builtin_ctz(static_cast<unsigned>(drawn));
         drawn &= drawn - 1;
-        // The third row's last word falls on the next splat, written after this one; the caller
-        // leaves room for it after the last.
         float* splat = reinterpret_cast<float*>(out + n++);
         _mm256_storeu_ps(splat, rows[0][l]);
         _mm256_storeu_ps(splat + 8, rows[1][l]);
@@ -246,10 +243,13 @@ int splatSetUpBatchAvx2(const SplatContext* context, SplatLights lights,
     const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const bool* shared = surfels.shared;
     // The attributes of the lighting, by their index among the shareable ones.
-    const void* materials[materialCount] = {
-        surfels.diffuseColor,       surfels.specularColor,       surfels.flags,
-        surfels.ambientCoefficient, surfels.diffuseCoefficient, surfels.specularCoefficient,
-        surfels.exponent};
+    const void* materials[materialCount] = {surfels.diffuseColor,
+                                            surfels.specularColor,
+                                            surfels.flags,
+                                            surfels.ambientCoefficient,
+                                            surfels.diffuseCoefficient,
+                                            surfels.specularCoefficient,
+                                            surfels.exponent};
     Survivors survivors;
     int n = 0;
     for (int first = begin; first < end; first += survivorBlock)
@@ -275,10 +275,10 @@ int splatSetUpBatchAvx2(const SplatContext* context, SplatLights lights,
                 continue;
             }
             const __m256i order = splatCompressOrder(mask);
-            const F8* fields[culledCount] = {&culled.view[0],   &culled.view[1], &culled.normal[0],
-                                             &culled.normal[1], &culled.normal[2], &culled.facing,
-                                             &culled.xs,        &culled.ys,      &culled.z,
-                                             &culled.radius};
+            const F8* fields[culledCount] = {
+                &culled.view[0],   &culled.view[1], &culled.normal[0], &culled.normal[1],
+                &culled.normal[2], &culled.facing,  &culled.xs,        &culled.ys,
+                &culled.z,         &culled.radius};
             for (int f = 0; f < culledCount; ++f)
             {
                 splatCompress(fields[f]->v, order, survivors.culled[f] + m);
@@ -300,9 +300,9 @@ int splatSetUpBatchAvx2(const SplatContext* context, SplatLights lights,
         for (int j = 0; j < m; j += lanes)
         {
             SplatLaneCulled<F8> culled;
-            F8* fields[culledCount] = {&culled.view[0],   &culled.view[1], &culled.normal[0],
+            F8* fields[culledCount] = {&culled.view[0],   &culled.view[1],   &culled.normal[0],
                                        &culled.normal[1], &culled.normal[2], &culled.facing,
-                                       &culled.xs,        &culled.ys,      &culled.z,
+                                       &culled.xs,        &culled.ys,        &culled.z,
                                        &culled.radius};
             for (int f = 0; f < culledCount; ++f)
             {

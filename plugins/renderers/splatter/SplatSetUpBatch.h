@@ -42,7 +42,7 @@ SplatSurfelArrays splatArraysOf(const SplatSurfelCache* cache);
 
 // Sets up the surfels [begin, end) of the cache, begin a multiple of eight, for the given pass;
 // writes the splats that draw to out in the order of the surfels, with their surfel and pass,
-// and returns how many there are. Out has room for one splat more than there are surfels.
+// and returns how many there are.
 int splatSetUpBatch(const SplatContext* context, const SplatSurfelArrays& surfels, int begin,
                     int end, int pass, SplatSetup* out);
 

@@ -189,8 +189,7 @@ void lanesColour(const SplatContext& context, SplatLights lights,
 }
 
 // What the projection leaves of a lane of surfels for the rest of the set-up.
-template <class F>
-struct SplatLaneCulled
+template <class F> struct SplatLaneCulled
 {
     F view[2]; // the first two of (-x / z, -y / z, -1), from the surfel toward the eye
     F normal[3];
@@ -395,8 +394,8 @@ void lanesSetUp(const SplatContext& context, SplatLights lights,
                 const SplatLaneSurfels<F, I>& surfel, M valid, SplatLaneSetUps<F, M>* s)
 {
     SplatLaneCulled<F> culled;
-    valid = lanesCull<F, M, I>(context, surfel.position, surfel.normal, surfel.radius, valid,
-                               &culled);
+    valid =
+        lanesCull<F, M, I>(context, surfel.position, surfel.normal, surfel.radius, valid, &culled);
     if (lanesNone(valid))
     {
         s->valid = valid;

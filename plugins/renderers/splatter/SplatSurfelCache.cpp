@@ -13,8 +13,7 @@ namespace
 const int surfelsPerTask = 16384;
 
 // Whether values [begin, end) have the bits of the first value.
-template <class T>
-bool sameBits(const std::vector<T>& values, int begin, int end)
+template <class T> bool sameBits(const std::vector<T>& values, int begin, int end)
 {
     static_assert(sizeof(T) == sizeof(uint32_t), "words");
     uint32_t first;

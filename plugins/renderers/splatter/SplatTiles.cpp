@@ -32,9 +32,27 @@ SplatRect tilesOf(const SplatRect& rect, int tileShift)
     return {rect.x0 >> tileShift, rect.y0 >> tileShift, rect.x1 >> tileShift, rect.y1 >> tileShift};
 }
 
-// Puts count set-up splats into the chunk's runs per tile, keeping their order within each run.
+// Copies a splat without reading the memory it goes to first: the draw reads it much later.
+void streamSplat(SplatSetup* to, const SplatSetup* from)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(SplatSetup) % 16 == 0 && alignof(SplatSetup) == 16, "whole vectors");
+    __m128i* out = reinterpret_cast<__m128i*>(to);
+    const __m128i* in = reinterpret_cast<const __m128i*>(from);
+    for (size_t i = 0; i < sizeof(SplatSetup) / 16; ++i)
+    {
+        _mm_stream_si128(out + i, _mm_load_si128(in + i));
+    }
+#else
+    *to = *from;
+#endif
+}
+
+// Puts count set-up splats into the chunk's runs per tile, keeping their order within each run:
+// first their order by tile, in the thread's own cache, then the splats in that order, one after
+// the other.
 void sortChunk(const SplatTileFrame* frame, const SplatSetup* staged, int count,
-               SplatTileChunk* chunk, std::vector<uint32_t>* nextOfTile)
+               SplatTileChunk* chunk, SplatTileScratch* scratch)
 {
     const int tiles = frame->tilesX * frame->tilesY;
     const int tilesX = frame->tilesX;
@@ -57,31 +75,38 @@ void sortChunk(const SplatTileFrame* frame, const SplatSetup* staged, int count,
     {
         start[t + 1] += start[t];
     }
-    if (chunk->sorted.size() < start[tiles])
+    const uint32_t total = start[tiles];
+    if (chunk->sorted.size() < total)
     {
-        chunk->sorted.resize(start[tiles]);
+        chunk->sorted.resize(total);
+    }
+    if (scratch->order.size() < total)
+    {
+        scratch->order.resize(total);
     }
     // Each tile's next free place; the run of tile t then starts where that of t - 1 ended.
-    std::vector<uint32_t>& next = *nextOfTile;
+    std::vector<uint32_t>& next = scratch->next;
     next.assign(start.begin(), start.end() - 1);
-    SplatSetup* sorted = chunk->sorted.data();
+    uint16_t* order = scratch->order.data();
     for (int i = 0; i < count; ++i)
     {
-        const SplatSetup& splat = staged[i];
-        const SplatRect t = tilesOf(splat.rect, shift);
-        if (t.x0 == t.x1 && t.y0 == t.y1)
-        {
-            sorted[next[t.y0 * tilesX + t.x0]++] = splat;
-            continue;
-        }
+        const SplatRect t = tilesOf(staged[i].rect, shift);
         for (int ty = t.y0; ty <= t.y1; ++ty)
         {
             for (int tx = t.x0; tx <= t.x1; ++tx)
             {
-                sorted[next[ty * tilesX + tx]++] = splat;
+                order[next[ty * tilesX + tx]++] = static_cast<uint16_t>(i);
             }
         }
     }
+    SplatSetup* sorted = chunk->sorted.data();
+    for (uint32_t k = 0; k < total; ++k)
+    {
+        streamSplat(sorted + k, staged + order[k]);
+    }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 // Copies rows of the tile into the frame without reading the frame's memory first: nothing
@@ -224,14 +249,15 @@ void recordInfo(SplatTileFrame* frame, SurfelGPFrameBuffer* frameBuffer, WorkerP
 void splatTilesBegin(SplatTileFrame* frame, SplatEngine* engine, WorkerPool* pool, int threads)
 {
     // Every thread of the pool may take part in a frame; its scratch is there from the start,
-    // so that no later frame allocates it. One more splat than a chunk has surfels, which the
-    // set-up may write into.
+    // so that no later frame allocates it.
     const int tileArea = largestTileSize * largestTileSize;
     while (frame->scratch.size() < static_cast<size_t>(pool->getThreadCount()))
     {
         frame->scratch.emplace_back();
         SplatTileScratch& scratch = frame->scratch.back();
-        scratch.staged.resize(chunkSize + 1);
+        scratch.staged.resize(chunkSize);
+        // Room for every splat in two tiles; more grows it.
+        scratch.order.resize(2 * chunkSize);
         scratch.pixels.reset(new SplatPixel[tileArea]);
         scratch.objects.reset(new Object*[tileArea]);
     }
@@ -295,7 +321,7 @@ void splatTilesSetUp(SplatTileFrame* frame, SplatEngine* engine, const SplatSurf
             const int n = splatSetUpBatch(passContext, arrays, begin, end, pass, staged.data());
             SplatTileChunk& chunk = frame->chunks[first + task];
             // Splats of a pass that draws no pixel only give splat information.
-            sortChunk(frame, staged.data(), drawn ? n : 0, &chunk, &frame->scratch[thread].next);
+            sortChunk(frame, staged.data(), drawn ? n : 0, &chunk, &frame->scratch[thread]);
             chunk.info.clear();
             if (info)
             {

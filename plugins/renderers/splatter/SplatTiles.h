@@ -34,7 +34,8 @@ struct alignas(64) SplatTileChunk
 struct SplatTileScratch
 {
     std::vector<SplatSetup> staged;
-    std::vector<uint32_t> next;
+    std::vector<uint32_t> next;  // by tile
+    std::vector<uint16_t> order; // of the staged splats, by tile
     std::unique_ptr<SplatPixel[]> pixels;
     std::unique_ptr<Object*[]> objects;
 };
@@ -48,6 +49,7 @@ struct SplatTileFrame
     int tileShift = largestTileShift; // tiles are 1 << tileShift pixels wide and high
     // Surfels set up by one task: their splats stay in the core's own cache until sorted.
     static constexpr int chunkSize = 4096;
+    static_assert(chunkSize <= 65536, "a chunk's splats are numbered in 16 bits");
     int threads = 1; // that draw the frame
     // The passes (objects) of the frame; contexts are kept, so that their lights keep their
     // storage.

@@ -359,13 +359,11 @@ TEST_F(TiledFrames, AreTheSameWithAndWithoutVectorInstructions)
     // Surfels of every kind the set-up tells apart: odd shininesses, all flags, both sides,
     // degenerate radii, some behind the eye and some at the picture's edges.
     const float shininesses[] = {-5.0f, 0.0f, 0.5f, 7.9f, 200.0f, 255.9f, 300.0f, 1e10f, -1e10f};
-    const int flags[] = {0,
-                         SurfelInterface::SELECTED | SurfelInterface::SELECTION_1,
-                         SurfelInterface::SELECTED | SurfelInterface::SELECTION_2 |
-                             SurfelInterface::SELECTION_3,
-                         SurfelInterface::SELECTION_2,
-                         SurfelInterface::MARKED | SurfelInterface::SELECTED |
-                             SurfelInterface::SELECTION_3};
+    const int flags[] = {
+        0, SurfelInterface::SELECTED | SurfelInterface::SELECTION_1,
+        SurfelInterface::SELECTED | SurfelInterface::SELECTION_2 | SurfelInterface::SELECTION_3,
+        SurfelInterface::SELECTION_2,
+        SurfelInterface::MARKED | SurfelInterface::SELECTED | SurfelInterface::SELECTION_3};
     const float radii[] = {1.0f, 0.3f, 2.5f, 0.0f, -1.0f, 9.0f};
     Object* object = new Object("kinds");
     SurfelCollection* collection = object->getSurfelCollection();

@@ -29,7 +29,8 @@ void* allocate(std::size_t size, std::size_t alignment)
     {
         ++largeAllocations;
     }
-    const std::size_t rounded = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
+    const std::size_t rounded =
+        (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
     void* block = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, rounded)
                                                         : std::malloc(rounded);
     if (block == nullptr)
@@ -111,8 +112,8 @@ Object* addSphere(int n)
     {
         const double y = 1.0 - 2.0 * (i + 0.5) / n;
         const double ring = std::sqrt(1.0 - y * y);
-        normals.emplace_back(static_cast<float>(ring * std::cos(golden * i)),
-                             static_cast<float>(y), static_cast<float>(ring * std::sin(golden * i)));
+        normals.emplace_back(static_cast<float>(ring * std::cos(golden * i)), static_cast<float>(y),
+                             static_cast<float>(ring * std::sin(golden * i)));
     }
     std::shuffle(normals.begin(), normals.end(), std::mt19937(3));
     Object* object = new Object("sphere");
