@@ -104,8 +104,9 @@ inline __attribute__((always_inline)) void blend(const BlendSplat& s, float w, f
 }
 
 template <bool pixelSurfel, bool pixelObject>
-void drawSplat(const SplatContext& context, const SplatSetup& s, SurfelInterface* surfel,
-               Object* object, const SplatTarget& target, Fragments& fragments)
+inline __attribute__((always_inline)) void
+drawSplat(const SplatContext& context, const SplatSetup& s, SurfelInterface* surfel, Object* object,
+          const SplatTarget& target, Fragments& fragments)
 {
     const SplatRect& clip = target.clip;
     const int firstRow = larger(s.rect.y0, clip.y0);
@@ -202,8 +203,21 @@ void drawSplat(const SplatContext& context, const SplatSetup& s, SurfelInterface
     }
 }
 
-typedef void (*DrawSplat)(const SplatContext&, const SplatSetup&, SurfelInterface*, Object*,
-                          const SplatTarget&, Fragments&);
+// Draws the splats of one pass, from the first on until the pass changes; returns how many.
+template <bool pixelSurfel, bool pixelObject>
+int drawRun(const SplatContext& context, SurfelInterface* const* surfels, Object* object,
+            const SplatSetup* splats, int count, const SplatTarget& target, Fragments& fragments)
+{
+    const int pass = splats[0].pass;
+    int i = 0;
+    for (; i < count && splats[i].pass == pass; ++i)
+    {
+        drawSplat<pixelSurfel, pixelObject>(context, splats[i],
+                                            pixelSurfel ? surfels[splats[i].surfel] : nullptr,
+                                            object, target, fragments);
+    }
+    return i;
+}
 
 } // namespace
 
@@ -211,41 +225,39 @@ void splatDrawSplatsAvx2(const SplatPasses* passes, const SplatSetup* splats, in
                          const SplatTarget* target)
 {
     Fragments fragments;
-    int current = -1;
-    const SplatContext* context = nullptr;
-    Object* object = nullptr;
-    SurfelInterface* const* surfels = nullptr;
-    DrawSplat draw = nullptr;
-    bool surfelNeeded = false;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count;)
     {
-        const SplatSetup& splat = splats[i];
-        if (splat.pass != current)
+        const int pass = splats[i].pass;
+        const SplatContext* context = passes->contexts[pass];
+        Object* object = passes->objects[pass];
+        SurfelInterface* const* surfels = passes->surfels[pass];
+        const int attributes = context->attributes;
+        const bool pixelSurfel = attributes & FrameBufferInterface::PIXEL_SURFEL;
+        const bool pixelObject = attributes & FrameBufferInterface::PIXEL_OBJECT;
+        const SplatSetup* run = splats + i;
+        const int left = count - i;
+        // Lists of visible surfels, and passes that draw no pixel, go the rasterizer's way.
+        if (!(attributes & FrameBufferInterface::COLOR) ||
+            (attributes & FrameBufferInterface::VISIBLE_SURFELS) || context->operation != SPLAT_ADD)
         {
-            current = splat.pass;
-            context = passes->contexts[current];
-            object = passes->objects[current];
-            surfels = passes->surfels[current];
-            const int attributes = context->attributes;
-            const bool pixelSurfel = attributes & FrameBufferInterface::PIXEL_SURFEL;
-            const bool pixelObject = attributes & FrameBufferInterface::PIXEL_OBJECT;
-            surfelNeeded = (attributes & FrameBufferInterface::VISIBLE_SURFELS) || pixelSurfel;
-            // Lists of visible surfels, and passes that draw no pixel, go the rasterizer's way.
-            draw = !(attributes & FrameBufferInterface::COLOR) ||
-                           (attributes & FrameBufferInterface::VISIBLE_SURFELS) ||
-                           context->operation != SPLAT_ADD
-                       ? nullptr
-                   : pixelSurfel ? (pixelObject ? drawSplat<true, true> : drawSplat<true, false>)
-                                 : (pixelObject ? drawSplat<false, true> : drawSplat<false, false>);
+            for (; i < count && splats[i].pass == pass; ++i)
+            {
+                splatDraw(context, &splats[i], surfels[splats[i].surfel], object, target);
+            }
         }
-        SurfelInterface* surfel = surfelNeeded ? surfels[splat.surfel] : nullptr;
-        if (draw != nullptr)
+        else if (pixelSurfel)
         {
-            draw(*context, splat, surfel, object, *target, fragments);
+            i += pixelObject
+                     ? drawRun<true, true>(*context, surfels, object, run, left, *target, fragments)
+                     : drawRun<true, false>(*context, surfels, object, run, left, *target,
+                                            fragments);
         }
         else
         {
-            splatDraw(context, &splat, surfel, object, target);
+            i += pixelObject ? drawRun<false, true>(*context, surfels, object, run, left, *target,
+                                                    fragments)
+                             : drawRun<false, false>(*context, surfels, object, run, left, *target,
+                                                     fragments);
         }
     }
 }
