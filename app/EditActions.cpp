@@ -8,6 +8,7 @@
 
 #include "FileCommands.h"
 #include "model/EditHistory.h"
+#include "model/EditTransaction.h"
 #include "model/Scene.h"
 #include "services/ViewFraming.h"
 
@@ -54,10 +55,6 @@ EditActions::EditActions(QObject* parent, FileCommands* fileCommands)
     connect(stack, &QUndoStack::undoTextChanged, this, &EditActions::updateActions);
     connect(stack, &QUndoStack::redoTextChanged, this, &EditActions::updateActions);
     connect(history, &EditHistory::recordingChanged, this, &EditActions::updateActions);
-    connect(stack, &QUndoStack::cleanChanged, fileCommands,
-            [fileCommands](bool clean) { fileCommands->setModified(!clean); });
-    connect(fileCommands, &FileCommands::modifiedChanged, this,
-            &EditActions::handleModifiedChanged);
     updateActions();
 }
 
@@ -116,19 +113,9 @@ void EditActions::afterStep(unsigned int objectsBefore)
 
 void EditActions::deleteActiveObject()
 {
-    Object* active = Scene::getInstance()->getActiveObject();
-    if (active != nullptr)
+    if (Object* active = Scene::getInstance()->getActiveObject())
     {
-        EditHistory::getInstance()->removeObject(active);
-        ViewFraming::fitClipPlanes();
-    }
-}
-
-void EditActions::handleModifiedChanged(bool modified)
-{
-    // Opened, saved or closed: this state is the one the file holds.
-    if (!modified)
-    {
-        EditHistory::getInstance()->getUndoStack()->setClean();
+        EditTransaction transaction(QStringLiteral("Delete Object"));
+        transaction.removeObject(active);
     }
 }

@@ -8,8 +8,7 @@ class QMenu;
 class QToolBar;
 
 // Undo and Redo of the Edit menu and the tool bar, named after the step they undo or redo
-// ("Undo Delete Object"), and the edit history's part in the modified mark: undoing or redoing
-// back to the state last opened or saved makes the scene unmodified again.
+// ("Undo Delete Object").
 class EditActions : public QObject
 {
     Q_OBJECT
@@ -31,7 +30,6 @@ private:
     void updateActions();
     // Either way a step was applied: refit the view if objects came or went.
     void afterStep(unsigned int objectsBefore);
-    void handleModifiedChanged(bool modified);
 
     FileCommands* fileCommands;
     QAction* undoAction;

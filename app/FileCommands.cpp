@@ -93,6 +93,15 @@ QString failureMessage(const char* failed, const QByteArray& display,
 FileCommands::FileCommands(QMainWindow* window)
     : QObject(window), window(window), dialogPath(Configuration::getInstance()->getDataDirectory())
 {
+    // The edit history alone knows whether the scene differs from its file: every change goes
+    // through it, and undoing back to the saved state makes the scene unchanged again.
+    connect(EditHistory::getInstance()->getUndoStack(), &QUndoStack::cleanChanged, this,
+            [this](bool clean) { emit modifiedChanged(!clean); });
+}
+
+bool FileCommands::isModified() const
+{
+    return !EditHistory::getInstance()->getUndoStack()->isClean();
 }
 
 QString FileCommands::getDisplayName(const QString& fileName)
@@ -106,7 +115,17 @@ QString FileCommands::getDisplayName(const QString& fileName)
 
 void FileCommands::setModified(bool on)
 {
-    modified = on;
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    if (on)
+    {
+        // No state of the history is the file's any more.
+        stack->resetClean();
+    }
+    else
+    {
+        stack->setClean();
+    }
+    // Also when the state stays as it was, so that the window's actions start right.
     emit modifiedChanged(on);
 }
 
@@ -141,7 +160,7 @@ FileCommands::Answer FileCommands::askAboutChanges(const QString& saveText, cons
 
 bool FileCommands::mayDropChanges(const QString& saveText, const QString& goOnText)
 {
-    if (!modified)
+    if (!isModified())
     {
         return true;
     }
@@ -321,10 +340,6 @@ void FileCommands::readScene(const QString& fileName, const QString& filter, boo
             // The combined scene of an add is saved nowhere yet, and neither is any state that
             // undoing leads back to.
             setModified(adding);
-            if (adding)
-            {
-                EditHistory::getInstance()->getUndoStack()->resetClean();
-            }
         }
         else if (adding)
         {
@@ -399,10 +414,6 @@ bool FileCommands::save()
         // The objects that the file could not hold are still unsaved, in every state of the
         // history.
         setModified(activeObjectOnly);
-        if (activeObjectOnly)
-        {
-            EditHistory::getInstance()->getUndoStack()->resetClean();
-        }
         showMessage(activeObjectOnly
                         ? QString::asprintf("File %s saved with the active object only",
                                             display.constData())

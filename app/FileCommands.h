@@ -30,7 +30,9 @@ public:
     // The filter of the scene's file, and the one load(fileName) and add(fileName) read with.
     QString getCurrentFileFilter() const { return currentFileFilter; }
     void setCurrentFileFilter(const QString& filter) { currentFileFilter = filter; }
-    bool isModified() const { return modified; }
+    // Whether the scene differs from its file, as the edit history tells; setModified(false)
+    // makes the history's present state the file's, setModified(true) leaves the file no state.
+    bool isModified() const;
     bool isScenePresent() const { return scenePresent; }
     void setModified(bool on);
     void setScenePresent(bool present);
@@ -80,6 +82,5 @@ private:
     QString currentFileFilter;
     // Where the next file dialog starts.
     QString dialogPath;
-    bool modified = false;
     bool scenePresent = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QToolButton>
 
+#include "resources/BitmapManagerTool.h"
 #include "resources/BrushChooserTool.h"
 #include "resources/ColorChooserTool.h"
 #include "resources/CoreResourceTools.h"
@@ -25,6 +26,11 @@ void ResourceToolBar::deleteTools()
         delete colorChooserTool->getToolButton();
         colorChooserTool.reset();
     }
+    if (bitmapManagerTool != nullptr)
+    {
+        delete bitmapManagerTool->getToolButton();
+        bitmapManagerTool.reset();
+    }
     if (brushChooserTool != nullptr)
     {
         delete brushChooserTool->getToolButton();
@@ -37,12 +43,15 @@ void ResourceToolBar::initialize()
     deleteTools();
     colorChooserTool = std::make_unique<ColorChooserTool>();
     colorChooserTool->addButtonToToolBar(this);
+    bitmapManagerTool = std::make_unique<BitmapManagerTool>();
+    bitmapManagerTool->addButtonToToolBar(this);
     Configuration* configuration = Configuration::getInstance();
     brushChooserTool = std::make_unique<BrushChooserTool>(configuration->getBrushDirectory());
     brushChooserTool->addButtonToToolBar(this);
 
     CoreResourceTools* tools = CoreResourceTools::getInstance();
     tools->setColorChooserTool(colorChooserTool.get());
+    tools->setBitmapManagerTool(bitmapManagerTool.get());
     tools->setBrushChooserTool(brushChooserTool.get());
     connect(configuration, &Configuration::brushDirectoryChanged, brushChooserTool.get(),
             &BrushChooserTool::handleBrushDirectoryChanged);

@@ -34,6 +34,7 @@
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "plugins/ToolInterface.h"
+#include "resources/BitmapManagerTool.h"
 #include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
@@ -230,6 +231,12 @@ bool TessalyWindow::startUp()
     fileCommands->setScenePresent(false);
     fileCommands->setModified(false);
 
+    SplashScreen::getInstance()->showText(QStringLiteral("Reading brush bitmaps..."));
+    if (BitmapManagerTool* builder = CoreResourceTools::getInstance()->getBitmapManagerTool())
+    {
+        builder->readBrushBitmaps();
+    }
+
     statusBar()->showMessage(QStringLiteral("Ready"), messageTimeout);
     setFocusPolicy(Qt::StrongFocus);
     // Keys go to the window, which hands those it does not use to the tools.
@@ -410,8 +417,6 @@ void TessalyWindow::connectSignals()
     connect(rendererManager, &RendererManager::previewRendererEnabled, this,
             &TessalyWindow::handlePreviewRendererEnabled);
     Scene* scene = Scene::getInstance();
-    connect(scene, &Scene::objectModified, this, &TessalyWindow::handleObjectModified);
-    connect(scene, &Scene::objectMoved, this, &TessalyWindow::handleObjectMoved);
     connect(scene, &Scene::objectRenamed, this, &TessalyWindow::handleObjectRenamed);
     connect(scene, &Scene::objectAdded, this, &TessalyWindow::handleObjectAdded);
     connect(scene, &Scene::objectRemoved, this, &TessalyWindow::handleObjectRemoved);
@@ -557,16 +562,6 @@ void TessalyWindow::handlePreviewRendererEnabled(const bool on)
     previewRendererAction->setChecked(Configuration::getInstance()->isPreviewRendererEnabled());
 }
 
-void TessalyWindow::handleObjectModified()
-{
-    fileCommands->setModified(true);
-}
-
-void TessalyWindow::handleObjectMoved()
-{
-    fileCommands->setModified(true);
-}
-
 void TessalyWindow::refillObjectChooser()
 {
     objectChooser->clear();
@@ -579,19 +574,15 @@ void TessalyWindow::refillObjectChooser()
     objectChooser->setCurrentIndex(scene->getActiveObjectID());
 }
 
-// Every change to the set of objects or their names is a change to save; a file read marks
-// the scene unchanged again afterwards.
 void TessalyWindow::handleObjectRenamed()
 {
     refillObjectChooser();
-    fileCommands->setModified(true);
 }
 
 void TessalyWindow::handleObjectAdded()
 {
     refillObjectChooser();
     deleteObjectAction->setEnabled(true);
-    fileCommands->setModified(true);
 }
 
 void TessalyWindow::handleObjectRemoved()
@@ -601,7 +592,6 @@ void TessalyWindow::handleObjectRemoved()
     {
         deleteObjectAction->setEnabled(false);
     }
-    fileCommands->setModified(true);
 }
 
 void TessalyWindow::handleObjectChosen(const QString& name)

@@ -57,11 +57,9 @@ public slots:
     void handleEnablePreviewRenderer();
     void about();
     void aboutQt();
-    void handleObjectModified();
     void handleObjectRenamed();
     void handleObjectAdded();
     void handleObjectRemoved();
-    void handleObjectMoved();
     void handleObjectChosen(const QString& name);
     void handlePreviewRendererEnabled(const bool on);
 

@@ -1,9 +1,15 @@
 #include <QApplication>
 
+#include "BatchCommandLine.h"
+#include "BatchMode.h"
 #include "FileCommands.h"
 #include "TessalyWindow.h"
+#include "ThreadDrain.h"
 
-int main(int argc, char** argv)
+namespace
+{
+
+int runWindow(int argc, char** argv)
 {
     QApplication application(argc, argv);
     TessalyWindow* window = new TessalyWindow();
@@ -16,13 +22,25 @@ int main(int argc, char** argv)
     window->show();
     // Let the window appear before a large scene from the command line is read.
     QCoreApplication::processEvents();
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1)
+    const QString file = BatchCommandLine::getWindowFile(QCoreApplication::arguments());
+    if (!file.isEmpty())
     {
         window->setCurrentFileFilter(FileCommands::allSupportedFilesFilter);
-        window->load(arguments.at(1));
+        window->load(file);
     }
     QObject::connect(&application, &QApplication::lastWindowClosed, &application,
                      &QApplication::quit);
     return application.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Decided before the toolkit starts: a batch command must not need a display.
+    const int result = BatchCommandLine::asksForBatch(argc, argv) ? BatchMode::run(argc, argv)
+                                                                  : runWindow(argc, argv);
+    // The toolkit ends some worker threads in the background after its application object.
+    waitForPooledThreadsToEnd(2000);
+    return result;
 }

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <random>
 
 #include "Surfel1.h"
+#include "ToolMouseEvents.h"
 #include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
@@ -96,19 +96,7 @@ struct SelectionScene
 
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(type, QPointF(p), QPointF(p), button, buttons, Qt::NoModifier);
-        if (type == QEvent::MouseButtonPress)
-        {
-            tool->handleMousePressEvent(&event);
-        }
-        else if (type == QEvent::MouseButtonRelease)
-        {
-            tool->handleMouseReleaseEvent(&event);
-        }
-        else
-        {
-            tool->handleMouseMoveEvent(&event);
-        }
+        sendMouseEvent(*tool, type, QPointF(p), button, buttons);
     }
     // Drops the undo steps, so that the history's memory does not grow over the run.
     void forgetHistory() { EditHistory::getInstance()->clear(); }

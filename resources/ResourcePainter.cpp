@@ -56,6 +56,8 @@ const ImageRecipe recipes[] = {
     {"ColorChooserIcon.png", iconSize, paintColorChooserIcon, Look::Normal},
     {"BrushChooserToolIcon.png", iconSize, paintBrushChooserIcon, Look::Normal},
     {"BrushChooserToolIcon_disabled.png", iconSize, paintBrushChooserIcon, Look::Disabled},
+    {"BitmapManagerToolIcon.png", iconSize, paintBitmapManagerIcon, Look::Normal},
+    {"BitmapManagerToolIcon_disabled.png", iconSize, paintBitmapManagerIcon, Look::Disabled},
     {"splash.png", QSize(420, 240), paintSplash, Look::Normal},
     {"NavigationIcon.png", iconSize, paintNavigationIcon, Look::Normal},
     {"NavigationIcon_disabled.png", iconSize, paintNavigationIcon, Look::Disabled},

@@ -181,3 +181,22 @@ void paintBrushChooserIcon(QPainter& painter, const QSize& size)
     tip.closeSubpath();
     drawOutlined(painter, tip, Palette::blue);
 }
+
+void paintBitmapManagerIcon(QPainter& painter, const QSize& size)
+{
+    useIconGrid(painter, size);
+    // A soft alpha mask behind a picture: the two halves a brush is built from.
+    QRadialGradient mask(QPointF(21, 11), 8.5);
+    mask.setColorAt(0.0, Qt::white);
+    mask.setColorAt(1.0, Palette::slate);
+    painter.setPen(outlinePen());
+    painter.setBrush(mask);
+    painter.drawRoundedRect(QRectF(12.5, 2.5, 17, 17), 1.0, 1.0);
+    drawOutlined(painter, rectPath(QRectF(2.5, 11.5, 18, 17), 1.0), Palette::bluePale);
+    painter.setPen(outlinePen(1.0));
+    painter.setBrush(Palette::yellow);
+    painter.drawEllipse(QPointF(15.5, 16), 2.2, 2.2);
+    drawOutlined(painter,
+                 polygonPath({{3.5, 27.5}, {9, 19}, {12.5, 23.5}, {14.5, 21}, {19.5, 27.5}}),
+                 Palette::blue);
+}

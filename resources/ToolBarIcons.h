@@ -14,3 +14,4 @@ void paintWhatsThisIcon(QPainter& painter, const QSize& size);
 // The program paints the two colour squares over its top left corner, so it stays clear.
 void paintColorChooserIcon(QPainter& painter, const QSize& size);
 void paintBrushChooserIcon(QPainter& painter, const QSize& size);
+void paintBitmapManagerIcon(QPainter& painter, const QSize& size);

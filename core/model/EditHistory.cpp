@@ -5,7 +5,9 @@
 #include <QUndoStack>
 #include <vector>
 
+#include "CompositeEditStep.h"
 #include "EditStep.h"
+#include "ObjectInsertionStep.h"
 #include "ObjectMoveStep.h"
 #include "ObjectRemovalStep.h"
 #include "SurfelEditStep.h"
@@ -27,6 +29,9 @@ public:
         if (step != nullptr)
         {
             history->track(step.get(), -1);
+            ++history->dropping;
+            step.reset();
+            --history->dropping;
         }
     }
 
@@ -97,7 +102,8 @@ void EditHistory::handleSceneReset()
 
 void EditHistory::handleSurfelsFreed(const SurfelCollection* collection)
 {
-    if (instance == nullptr || instance->clearing || !instance->references.contains(collection))
+    if (instance == nullptr || instance->clearing || instance->dropping > 0 ||
+        !instance->references.contains(collection))
     {
         return;
     }
@@ -124,20 +130,25 @@ void EditHistory::clear()
     if (recording != nullptr)
     {
         // The open step stays open, but loses what it had recorded.
-        track(recording.get(), -1);
-        recording = std::make_unique<SurfelEditStep>(recordingText);
-        track(recording.get(), 1);
+        track(recording.get(), -1, false);
+        recording = std::make_unique<CompositeEditStep>(recordingText);
     }
     if (move != nullptr)
     {
         track(move.get(), -1);
         move.reset();
     }
+    // An empty stack counts as clean; the scene still differs from its file if it did.
+    const bool wasClean = stack->isClean();
     stack->clear();
+    if (!wasClean)
+    {
+        stack->resetClean();
+    }
     clearing = false;
 }
 
-void EditHistory::track(const EditStep* step, int sign)
+void EditHistory::track(const EditStep* step, int sign, bool memory)
 {
     for (const SurfelCollection* collection : step->getCollections())
     {
@@ -148,7 +159,10 @@ void EditHistory::track(const EditStep* step, int sign)
             references.remove(collection);
         }
     }
-    memoryUsage += sign * step->getByteSize();
+    if (memory)
+    {
+        memoryUsage += sign * step->getByteSize();
+    }
 }
 
 void EditHistory::beginStep(const QString& text)
@@ -162,7 +176,7 @@ void EditHistory::beginStep(const QString& text)
         return;
     }
     recordingText = text;
-    recording = std::make_unique<SurfelEditStep>(text);
+    recording = std::make_unique<CompositeEditStep>(text);
     emit recordingChanged(true);
 }
 
@@ -180,13 +194,13 @@ void EditHistory::recordChanges(SurfelInterface* const* surfels, int count,
         return;
     }
     const int known = static_cast<int>(recording->getCollections().size());
-    recording->recordChanges(surfels, count, properties);
+    recording->getSurfelPart()->recordChanges(surfels, count, properties);
     countNewCollections(known);
 }
 
 void EditHistory::countNewCollections(int known)
 {
-    const QVector<const SurfelCollection*>& collections = recording->getCollections();
+    const QVector<const SurfelCollection*>& collections = recording->updateCollections();
     for (int i = known; i < collections.size(); ++i)
     {
         ++references[collections.at(i)];
@@ -200,7 +214,7 @@ void EditHistory::recordInsertion(Object* object, SurfelInterface* surfel)
         return;
     }
     const int known = static_cast<int>(recording->getCollections().size());
-    recording->recordInsertion(object, surfel);
+    recording->getSurfelPart()->recordInsertion(object, surfel);
     countNewCollections(known);
 }
 
@@ -216,7 +230,7 @@ void EditHistory::removeSurfels(Object* object, SurfelInterface* const* surfels,
         beginStep(QStringLiteral("Delete Surfels"));
     }
     const int known = static_cast<int>(recording->getCollections().size());
-    recording->removeSurfels(object, surfels, count);
+    recording->getSurfelPart()->removeSurfels(object, surfels, count);
     countNewCollections(known);
     if (ownStep)
     {
@@ -230,16 +244,26 @@ void EditHistory::endStep()
     {
         return;
     }
-    std::unique_ptr<SurfelEditStep> step = std::move(recording);
     // Counted again as a whole when pushed.
-    track(step.get(), -1);
+    track(recording.get(), -1, false);
+    std::unique_ptr<EditStep> step = CompositeEditStep::finish(std::move(recording));
     emit recordingChanged(false);
-    if (step->isEmpty())
+    if (step != nullptr)
     {
+        push(std::move(step));
+    }
+}
+
+void EditHistory::add(std::unique_ptr<EditStep> step)
+{
+    if (recording == nullptr)
+    {
+        push(std::move(step));
         return;
     }
-    step->finish();
-    push(std::move(step));
+    const int known = static_cast<int>(recording->getCollections().size());
+    recording->append(std::move(step));
+    countNewCollections(known);
 }
 
 void EditHistory::removeObject(Object* object)
@@ -251,8 +275,17 @@ void EditHistory::removeObject(Object* object)
     std::unique_ptr<ObjectRemovalStep> step = std::make_unique<ObjectRemovalStep>(object);
     if (!step->isEmpty())
     {
-        push(std::move(step));
+        add(std::move(step));
     }
+}
+
+void EditHistory::insertObject(Object* object, bool makeActive)
+{
+    if (object == nullptr || applying)
+    {
+        return;
+    }
+    add(std::make_unique<ObjectInsertionStep>(object, makeActive));
 }
 
 void EditHistory::beginObjectMove(Object* object)
@@ -261,10 +294,15 @@ void EditHistory::beginObjectMove(Object* object)
     {
         return;
     }
-    if (move != nullptr)
+    if (recording != nullptr)
     {
-        track(move.get(), -1);
+        const int known = static_cast<int>(recording->getCollections().size());
+        recording->beginMove(object);
+        countNewCollections(known);
+        return;
     }
+    // An interrupted move ends its step before the next one begins.
+    endObjectMove();
     move = std::make_unique<ObjectMoveStep>(object);
     track(move.get(), 1);
 }

@@ -8,18 +8,19 @@
 #include "SurfelInterface.h"
 #include "tessalycore_export.h"
 
+class CompositeEditStep;
 class EditStep;
 class Object;
 class ObjectMoveStep;
 class QUndoStack;
 class SurfelCollection;
-class SurfelEditStep;
 
 // The scene's undo history: every completed user action is one step on a QUndoStack. A step
 // stores only what it changed; surfels and objects it removed are kept alive by it, not
 // copied. The history is bounded by memory (Configuration::getUndoMemoryLimit()): the oldest
 // steps are dropped. Anything that frees surfels the history refers to, behind its back, empties
-// it, so that no step is left pointing at freed surfels.
+// it, so that no step is left pointing at freed surfels. Edits reach it through EditTransaction,
+// which also updates the picture and announces them.
 class TESSALYCORE_EXPORT EditHistory : public QObject
 {
     Q_OBJECT
@@ -30,8 +31,9 @@ public:
 
     QUndoStack* getUndoStack() { return stack.get(); }
 
-    // A step of surfel edits ("Paint Stroke", "Selection", ...). Steps begun while one is being
-    // recorded become part of it.
+    // A step of edits ("Paint Stroke", "Selection", ...). Steps begun while one is being
+    // recorded become part of it; everything recorded until the outermost endStep() is undone
+    // at once.
     void beginStep(const QString& text);
     // Before changing attributes of a surfel: stores the old values the first time the surfel
     // is recorded in this step (later calls add properties not yet stored).
@@ -51,11 +53,16 @@ public:
     void endStep();
     bool isRecording() const { return depth > 0; }
 
-    // "Delete Object": takes the object out of the scene and keeps it.
+    // "Delete Object": takes the object out of the scene and keeps it. Inside a step, part of it.
     void removeObject(Object* object);
-    // Around a drag of the navigation tool: a "Move Object" step if the object moved.
+    // Adds the object to the scene; undo takes it out again. Inside a step, part of it.
+    void insertObject(Object* object, bool makeActive);
+    // Before an object moves. Inside a step, its placement before and after the step become part
+    // of it. Outside one, a "Move Object" step if the object moved by endObjectMove(); a move
+    // still pending is ended first, so no part of a move goes unrecorded.
     void beginObjectMove(Object* object);
     void endObjectMove();
+    bool isObjectMovePending() const { return move != nullptr; }
 
     // Drops every step.
     void clear();
@@ -79,8 +86,11 @@ private:
     ~EditHistory() override;
 
     void push(std::unique_ptr<EditStep> step);
-    // Counts the steps' references to collections and their memory in or out.
-    void track(const EditStep* step, int sign);
+    // Adds a complete part to the step being recorded, or pushes it alone.
+    void add(std::unique_ptr<EditStep> step);
+    // Counts the steps' references to collections and their memory in or out; the step being
+    // recorded counts only its references.
+    void track(const EditStep* step, int sign, bool memory = true);
     // Counts the collections the open step began to refer to since it referred to known ones.
     void countNewCollections(int known);
     void enforceMemoryLimit();
@@ -91,7 +101,7 @@ private:
     static EditHistory* instance;
 
     std::unique_ptr<QUndoStack> stack;
-    std::unique_ptr<SurfelEditStep> recording;
+    std::unique_ptr<CompositeEditStep> recording;
     std::unique_ptr<ObjectMoveStep> move;
     QString recordingText;
     int depth = 0;
@@ -99,6 +109,8 @@ private:
     bool rebuilding = false;
     bool clearing = false;
     bool clearPending = false;
+    // Steps being dropped free what only they kept; other steps cannot refer to it.
+    int dropping = 0;
     qint64 memoryUsage = 0;
     // How many steps refer to each collection.
     QHash<const SurfelCollection*, int> references;

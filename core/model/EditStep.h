@@ -36,6 +36,13 @@ protected:
             collections.append(collection);
         }
     }
+    void addCollections(const EditStep& other)
+    {
+        for (const SurfelCollection* collection : other.collections)
+        {
+            addCollection(collection);
+        }
+    }
 
 private:
     QString text;

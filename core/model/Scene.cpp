@@ -594,6 +594,12 @@ void Scene::emitObjectModifiedSignal(bool selectionChanged)
     emit objectModified(selectionChanged);
 }
 
+void Scene::emitObjectMovedSignal()
+{
+    emit objectMoved();
+    emit renderFrame();
+}
+
 void Scene::emitRenderFrameSignal()
 {
     emit renderFrame();

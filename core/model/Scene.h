@@ -90,6 +90,8 @@ public:
     void requestSurfelPropertyDescriptor(int descriptor);
 
     void emitObjectModifiedSignal(bool selectionChanged);
+    // For objects moved without signals.
+    void emitObjectMovedSignal();
     void emitRenderFrameSignal();
 
 signals:

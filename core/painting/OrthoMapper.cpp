@@ -50,29 +50,10 @@ void objectMatrix(float* matrix)
 OrthoMapper::OrthoMapper(QSize bufferSize, _cursorShape shape)
     : cursorShape(shape), bufferSize(bufferSize), tanHalfFieldOfView(std::tan(0.043633230961859226))
 {
-    RendererManager* manager = RendererManager::getInstance();
-    if (RendererInterface* main = manager->getMainRenderer())
-    {
-        mainFrameBuffer = main->getFrameBuffer();
-    }
     sceneTransformer = Transformer::getSceneTransformer();
-    auxRenderer = manager->getAuxiliaryRenderer();
-    if (auxRenderer != nullptr)
-    {
-        auxRenderer->setViewPortSize(bufferSize);
-    }
     Configuration::getInstance()->setAuxiliaryShadingEnabled(false);
-    if (auxRenderer != nullptr)
-    {
-        frameBuffer = auxRenderer->getFrameBuffer();
-    }
+    auxiliaryRenderer();
     reset();
-    if (auxRenderer != nullptr)
-    {
-        auxRenderer->setCutoffRadius(patchCutoffRadius);
-        auxRenderer->setBlendingThresholds(5.0f, 5.0f, 12.0f);
-        auxRenderer->setSelectionVisualizationEnabled(false);
-    }
     update();
     cursorPolygon = QPolygon(11);
     fixedToolNormal = Vector3D(0.0f, 0.0f, 1.0f);
@@ -81,6 +62,35 @@ OrthoMapper::OrthoMapper(QSize bufferSize, _cursorShape shape)
 }
 
 OrthoMapper::~OrthoMapper() = default;
+
+RendererInterface* OrthoMapper::auxiliaryRenderer()
+{
+    RendererManager* manager = RendererManager::getInstance();
+    RendererInterface* renderer = manager->getAuxiliaryRenderer();
+    if (renderer != nullptr &&
+        (!auxiliarySetUp || auxiliaryGeneration != manager->getRendererGeneration()))
+    {
+        renderer->setViewPortSize(bufferSize);
+        renderer->setCutoffRadius(patchCutoffRadius);
+        renderer->setBlendingThresholds(5.0f, 5.0f, 12.0f);
+        renderer->setSelectionVisualizationEnabled(false);
+        auxiliaryGeneration = manager->getRendererGeneration();
+        auxiliarySetUp = true;
+    }
+    return renderer;
+}
+
+FrameBufferInterface* OrthoMapper::getFrameBuffer()
+{
+    RendererInterface* renderer = auxiliaryRenderer();
+    return renderer != nullptr ? renderer->getFrameBuffer() : nullptr;
+}
+
+FrameBufferInterface* OrthoMapper::mainFrameBuffer() const
+{
+    RendererInterface* main = RendererManager::getInstance()->getMainRenderer();
+    return main != nullptr ? main->getFrameBuffer() : nullptr;
+}
 
 void OrthoMapper::reset()
 {
@@ -100,11 +110,9 @@ void OrthoMapper::update()
 void OrthoMapper::handleBufferSizeChanged(QSize size, bool redraw)
 {
     bufferSize = size;
-    auxRenderer = RendererManager::getInstance()->getAuxiliaryRenderer();
-    if (auxRenderer != nullptr)
+    if (RendererInterface* renderer = auxiliaryRenderer())
     {
-        auxRenderer->setViewPortSize(size);
-        frameBuffer = auxRenderer->getFrameBuffer();
+        renderer->setViewPortSize(size);
     }
     if (patchTransformer)
     {
@@ -205,14 +213,15 @@ void OrthoMapper::setTouchingPointAlignment(bool reference)
 
 void OrthoMapper::takeReferenceCopy()
 {
-    if (!touchingPointReference || mainFrameBuffer == nullptr)
+    FrameBufferInterface* mainBuffer = mainFrameBuffer();
+    if (!touchingPointReference || mainBuffer == nullptr)
     {
         referenceDepth.clear();
         referenceNormals.clear();
         referenceValid = false;
         return;
     }
-    const QSize size = mainFrameBuffer->getSize();
+    const QSize size = mainBuffer->getSize();
     if (size != referenceSize)
     {
         referenceDepth.clear();
@@ -228,10 +237,10 @@ void OrthoMapper::takeReferenceCopy()
         {
             const int i = x + y * size.width();
             // Uncovered pixels have no depth or normal; the cursor never reads them.
-            if (mainFrameBuffer->isPixelCovered(x, y))
+            if (mainBuffer->isPixelCovered(x, y))
             {
-                referenceDepth[i] = mainFrameBuffer->getDepth(x, y);
-                referenceNormals[i] = mainFrameBuffer->getNormal(x, y);
+                referenceDepth[i] = mainBuffer->getDepth(x, y);
+                referenceNormals[i] = mainBuffer->getNormal(x, y);
             }
         }
     }
@@ -242,9 +251,9 @@ float OrthoMapper::depthAt(int x, int y)
 {
     if (!touchingPointReference)
     {
-        return mainFrameBuffer->getDepth(x, y);
+        return mainFrameBuffer()->getDepth(x, y);
     }
-    if (!referenceValid || mainFrameBuffer->getSize() != referenceSize)
+    if (!referenceValid || mainFrameBuffer()->getSize() != referenceSize)
     {
         takeReferenceCopy();
     }
@@ -255,9 +264,9 @@ Vector3D OrthoMapper::normalAt(int x, int y)
 {
     if (!touchingPointReference)
     {
-        return mainFrameBuffer->getNormal(x, y);
+        return mainFrameBuffer()->getNormal(x, y);
     }
-    if (!referenceValid || mainFrameBuffer->getSize() != referenceSize)
+    if (!referenceValid || mainFrameBuffer()->getSize() != referenceSize)
     {
         takeReferenceCopy();
     }
@@ -310,9 +319,10 @@ bool OrthoMapper::drawCursor(Vector2D position, float spacing)
     const int cy = static_cast<int>(position.y);
     // Positions left of or above the picture truncate towards it; they are not on it.
     const bool onPicture = position.x >= 0.0f && position.y >= 0.0f;
-    if (mainFrameBuffer != nullptr && onPicture && mainFrameBuffer->isPixelCovered(cx, cy))
+    FrameBufferInterface* mainBuffer = mainFrameBuffer();
+    if (mainBuffer != nullptr && onPicture && mainBuffer->isPixelCovered(cx, cy))
     {
-        if (mainFrameBuffer->getObjectAtPixel(cx, cy) != Scene::getInstance()->getActiveObject())
+        if (mainBuffer->getObjectAtPixel(cx, cy) != Scene::getInstance()->getActiveObject())
         {
             cursorState = 1;
         }
@@ -387,7 +397,8 @@ void OrthoMapper::renderCursor()
 
 bool OrthoMapper::renderPatch()
 {
-    if (auxRenderer == nullptr || !frameValid)
+    RendererInterface* renderer = auxiliaryRenderer();
+    if (renderer == nullptr || !frameValid)
     {
         return false;
     }
@@ -423,9 +434,9 @@ bool OrthoMapper::renderPatch()
     translation[14] = -d;
     float view[16];
     MtrMult4x4f(translation, inverse, view);
-    auxRenderer->setSceneView(view);
+    renderer->setSceneView(view);
     const MyGeomkit::viewFrustum frustum = {fieldOfView, m / n, d - 2.0f * n, d + 2.0f * n};
-    auxRenderer->setViewFrustum(frustum);
+    renderer->setViewFrustum(frustum);
 
     float object[16];
     objectMatrix(object);
@@ -450,21 +461,23 @@ bool OrthoMapper::reconstructSurfaceFunction(bool& allCovered)
     {
         return false;
     }
-    auxRenderer->renderFrame(FrameBufferInterface::COLOR | FrameBufferInterface::PIXEL_SURFEL |
-                                 FrameBufferInterface::SPLAT_INFO,
-                             false);
+    RendererInterface* renderer = auxiliaryRenderer();
+    renderer->renderFrame(FrameBufferInterface::COLOR | FrameBufferInterface::PIXEL_SURFEL |
+                              FrameBufferInterface::SPLAT_INFO,
+                          false);
     if (visualizePatch)
     {
         showPatch();
     }
-    allCovered = frameBuffer->allPixelsCovered();
+    allCovered = renderer->getFrameBuffer()->allPixelsCovered();
     return true;
 }
 
 void OrthoMapper::showPatch()
 {
-    rgbViewer->setPixmap(QPixmap::fromImage(*frameBuffer->getImage()));
-    std::unique_ptr<QImage> zImage(frameBuffer->getZImage());
+    FrameBufferInterface* patch = getFrameBuffer();
+    rgbViewer->setPixmap(QPixmap::fromImage(*patch->getImage()));
+    std::unique_ptr<QImage> zImage(patch->getZImage());
     zViewer->setPixmap(QPixmap::fromImage(*zImage));
     rgbViewer->show();
     zViewer->show();
@@ -479,14 +492,15 @@ void OrthoMapper::computeAllVisibleSurfels(QVector<SurfelInterface*>& surfels, i
     {
         return;
     }
-    auxRenderer->renderFrame(FrameBufferInterface::SPLAT_INFO, false);
-    surfels = frameBuffer->getSurfelsInViewFrustum();
-    count = frameBuffer->getNofSplatInfoEntries();
+    RendererInterface* renderer = auxiliaryRenderer();
+    renderer->renderFrame(FrameBufferInterface::SPLAT_INFO, false);
+    surfels = renderer->getFrameBuffer()->getSurfelsInViewFrustum();
+    count = renderer->getFrameBuffer()->getNofSplatInfoEntries();
 }
 
 Vector3D OrthoMapper::getSurfacePosition(int x, int y)
 {
-    return getFilteredSurfacePosition(x, y, frameBuffer->getDepth(x, y));
+    return getFilteredSurfacePosition(x, y, getFrameBuffer()->getDepth(x, y));
 }
 
 Vector3D OrthoMapper::getFilteredSurfacePosition(int x, int y, float z)
@@ -496,19 +510,19 @@ Vector3D OrthoMapper::getFilteredSurfacePosition(int x, int y, float z)
 
 Vector3D OrthoMapper::getSurfaceNormal(int x, int y)
 {
-    Vector3D normal = patchTransformer->cameraToObjectVector(frameBuffer->getNormal(x, y));
+    Vector3D normal = patchTransformer->cameraToObjectVector(getFrameBuffer()->getNormal(x, y));
     normalizeAndMeasure(normal);
     return normal;
 }
 
 QRgb OrthoMapper::getSurfaceDiffuseColor(int x, int y)
 {
-    return frameBuffer->getColor(x, y);
+    return getFrameBuffer()->getColor(x, y);
 }
 
 SurfelInterface* OrthoMapper::insertNewSurfel(SurfelCollection* collection, int x, int y)
 {
-    const SurfelInterface* source = frameBuffer->getSurfel(x, y);
+    const SurfelInterface* source = getFrameBuffer()->getSurfel(x, y);
     if (source == nullptr)
     {
         return nullptr;
@@ -523,11 +537,12 @@ SurfelInterface* OrthoMapper::insertNewSurfel(SurfelCollection* collection, int 
 
 Vector3D OrthoMapper::setDistancesToToolPlane(ChannelComponent* component)
 {
-    if (component == nullptr || frameBuffer == nullptr || !patchTransformer)
+    FrameBufferInterface* patch = getFrameBuffer();
+    if (component == nullptr || patch == nullptr || !patchTransformer)
     {
         return Vector3D();
     }
-    const float base = depth > 0.0f ? frameBuffer->getMaxZValue() : frameBuffer->getMinZValue();
+    const float base = depth > 0.0f ? patch->getMaxZValue() : patch->getMinZValue();
     const float toObject = objectUnitsPerPatchUnit();
     // A component built at another size is filled only where both grids overlap.
     const int width = std::min(component->getWidth(), bufferSize.width());
@@ -536,7 +551,7 @@ Vector3D OrthoMapper::setDistancesToToolPlane(ChannelComponent* component)
     {
         for (int x = 0; x < width; ++x)
         {
-            component->setValue(x, y, (frameBuffer->getDepth(x, y) + base) * toObject);
+            component->setValue(x, y, (patch->getDepth(x, y) + base) * toObject);
         }
     }
     // A unit direction, so that the distances above, in object units, move surfels as far.
@@ -576,7 +591,12 @@ Vector3D OrthoMapper::getToolNormalInObjectSpace()
 {
     const int cx = static_cast<int>(cursorPosition.x);
     const int cy = static_cast<int>(cursorPosition.y);
-    Vector3D normal = sceneTransformer->cameraToObjectVector(mainFrameBuffer->getNormal(cx, cy));
+    FrameBufferInterface* mainBuffer = mainFrameBuffer();
+    if (mainBuffer == nullptr)
+    {
+        return Vector3D();
+    }
+    Vector3D normal = sceneTransformer->cameraToObjectVector(mainBuffer->getNormal(cx, cy));
     normalizeAndMeasure(normal);
     return normal;
 }

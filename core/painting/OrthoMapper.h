@@ -117,7 +117,8 @@ public:
     // returns that axis in the active object's coordinates: the direction of carving.
     Vector3D setDistancesToToolPlane(ChannelComponent* component);
     Vector3D getToolNormalInObjectSpace();
-    FrameBufferInterface* getFrameBuffer() const { return frameBuffer; }
+    // The auxiliary renderer's frame buffer, holding the last patch; null without that renderer.
+    FrameBufferInterface* getFrameBuffer();
 
     float getHalfWidth() const { return halfWidth; }
     float getHalfHeight() const { return halfHeight; }
@@ -139,6 +140,10 @@ private:
     void showPatch();
     Vector3D toolPoint(const Vector3D& local) const;
     QWidget* mainWidget() const;
+    // The renderers may be replaced at any time (a change of renderer type), so they are
+    // fetched on every use; a new auxiliary renderer is set up for patches first.
+    RendererInterface* auxiliaryRenderer();
+    FrameBufferInterface* mainFrameBuffer() const;
 
     _cursorShape cursorShape;
     bool toolOrientationNormal = true;
@@ -172,9 +177,9 @@ private:
     bool cursorDrawn = false;
     QPolygon cursorPolygon;
     QPen pen;
-    RendererInterface* auxRenderer = nullptr;
-    FrameBufferInterface* frameBuffer = nullptr;
-    FrameBufferInterface* mainFrameBuffer = nullptr;
+    // The renderer generation the auxiliary renderer was set up in.
+    unsigned int auxiliaryGeneration = 0;
+    bool auxiliarySetUp = false;
     Transformer* sceneTransformer = nullptr;
     std::unique_ptr<Transformer> patchTransformer;
     const float fieldOfView = 5.0f;

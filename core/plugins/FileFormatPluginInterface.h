@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include "tessalycore_export.h"
 
@@ -27,6 +28,16 @@ public:
     // What the last read has to tell beyond its success: points it dropped, or why it refused
     // the file. Empty when there is nothing to add to the window's own message.
     virtual QString getReadReport() const { return QString(); }
+    // Sets one of the format's options without asking, for callers without a window (the
+    // command line); customize() asks for the same options in a dialog. Names in use:
+    // "samples" (int), the surfels a mesh is sampled into. False when the format has no such
+    // option or the value does not suit it.
+    virtual bool setOption(const QString& name, const QVariant& value)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(value);
+        return false;
+    }
 
     virtual ~FileFormatPluginInterface() = default;
 };

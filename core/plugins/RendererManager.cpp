@@ -125,6 +125,7 @@ void RendererManager::deleteRenderers()
         delete role->renderer;
         role->renderer = nullptr;
     }
+    ++generation;
 }
 
 bool RendererManager::initialize(QString newDirectory, QWidget* newParent)
@@ -222,6 +223,7 @@ RendererInterface* RendererManager::getRenderer(Role& role, bool isMain)
     }
     delete role.renderer;
     role.renderer = nullptr;
+    ++generation;
     const RendererRegistry::Entry* entry = RendererRegistry::getInstance()->find(role.type);
     if (entry == nullptr || !entry->valid)
     {

@@ -49,6 +49,10 @@ public:
     void renderPendingFrame();
     bool isFramePending() const { return framePending; }
 
+    // Changes whenever a renderer of any role is made or deleted: who set a renderer up for
+    // its own use sets up the new one when it changed.
+    unsigned int getRendererGeneration() const { return generation; }
+
     float getMainRendererFPS() const { return main.fps; }
     float getPreviewRendererFPS() const { return preview.fps; }
 
@@ -115,4 +119,5 @@ private:
     QString directory;
     bool previewRendererEnabled_ = false;
     bool framePending = false;
+    unsigned int generation = 0;
 };

@@ -7,6 +7,8 @@
 #include "BrushDefinitionReader.h"
 #include "BrushFileSet.h"
 #include "FileTools.h"
+#include "ResourceLogging.h"
+#include "StatusBar.h"
 #include "model/SurfelInterface.h"
 
 const char* const Brush::magic = "KVLRBDFT";
@@ -24,6 +26,15 @@ QString bitmapStem(const QString& name)
 {
     static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
     return QString(name).replace(whiteSpace, QStringLiteral("_"));
+}
+
+int failSave(QString* reason, const QString& why)
+{
+    if (reason != nullptr)
+    {
+        *reason = why;
+    }
+    return -1;
 }
 
 } // namespace
@@ -175,6 +186,15 @@ int Brush::load(const QString& fromDirectory, const QString& fileName)
     return loadDefinition(joinPath(directory, fileName));
 }
 
+void Brush::reportDroppedChannel(const QString& channel, const QString& reason) const
+{
+    // The brush is still usable; the user should know what it lacks.
+    const QString message =
+        QStringLiteral("Brush \"%1\" has no %2 channel: %3").arg(name, channel, reason);
+    qCWarning(resourceLog).noquote() << "Brush: load:" << message;
+    StatusBar::getInstance()->showMessage(message, droppedChannelMessageTimeout);
+}
+
 int Brush::loadDefinition(const QString& path)
 {
     BrushDefinitionReader reader;
@@ -211,10 +231,15 @@ int Brush::loadDefinition(const QString& path)
         }
         const int components = SurfelInterface::getNumOfPropertyBrushComponents(property);
         auto channel = std::make_unique<BrushChannel>();
-        const int loaded = channel->load(reader, directory, components, size);
+        QString reason;
+        const int loaded = channel->load(reader, directory, components, size, &reason);
         if (loaded < 0)
         {
             return -1;
+        }
+        if (loaded == 0)
+        {
+            reportDroppedChannel(SurfelInterface::getUserReadableProperty(property), reason);
         }
         channels[slot] = loaded > 0 ? std::move(channel) : nullptr;
 
@@ -226,10 +251,16 @@ int Brush::loadDefinition(const QString& path)
         if (alphaWord == "alpha")
         {
             auto alpha = std::make_unique<BrushChannel>();
-            const int alphaLoaded = alpha->load(reader, directory, 1, size);
+            const int alphaLoaded = alpha->load(reader, directory, 1, size, &reason);
             if (alphaLoaded < 0)
             {
                 return -1;
+            }
+            if (alphaLoaded == 0)
+            {
+                reportDroppedChannel(SurfelInterface::getUserReadableProperty(property) +
+                                         QStringLiteral(" alpha"),
+                                     reason);
             }
             alphaChannels[slot] = alphaLoaded > 0 ? std::move(alpha) : nullptr;
         }
@@ -237,14 +268,18 @@ int Brush::loadDefinition(const QString& path)
     return 1;
 }
 
-int Brush::save(const QString& toDirectory) const
+int Brush::save(const QString& toDirectory, QString* reason) const
 {
     const QString target = directory.isEmpty() ? toDirectory : directory;
     // Without a directory the path would start at the root; a separator in the name would
     // put the files somewhere else.
-    if (target.isEmpty() || !BrushChannel::isPlainFileName(name))
+    if (target.isEmpty())
     {
-        return -1;
+        return failSave(reason, QStringLiteral("no brush directory is set"));
+    }
+    if (!BrushChannel::isPlainFileName(name))
+    {
+        return failSave(reason, QStringLiteral("\"%1\" cannot be a file name").arg(name));
     }
     BrushFileSet files;
     files.setDefinitionPath(joinPath(target, name + QStringLiteral(".kvb")));
@@ -263,14 +298,17 @@ int Brush::save(const QString& toDirectory) const
         text += QByteArray::number(property) + ' ';
         if (channels[slot]->save(files, target, getBitmapFileName(property)) < 0)
         {
-            return -1;
+            return failSave(
+                reason,
+                QStringLiteral("the bitmap %1 cannot be encoded").arg(getBitmapFileName(property)));
         }
         if (alphaChannels[slot] != nullptr)
         {
             text += " alpha ";
             if (alphaChannels[slot]->save(files, target, getAlphaBitmapFileName(property)) < 0)
             {
-                return -1;
+                return failSave(reason, QStringLiteral("the bitmap %1 cannot be encoded")
+                                            .arg(getAlphaBitmapFileName(property)));
             }
         }
         else
@@ -279,7 +317,7 @@ int Brush::save(const QString& toDirectory) const
         }
         text += '\n';
     }
-    return files.write() ? 1 : -1;
+    return files.write(reason) ? 1 : -1;
 }
 
 QImage Brush::createPreviewImage(unsigned width, unsigned height, bool withAlpha) const

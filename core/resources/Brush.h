@@ -67,8 +67,8 @@ public:
     int load(const QString& directory, const QString& fileName);
     // Into the brush's own directory, or the argument when it has none. 1 on success, -1 when
     // there is no directory, the name would leave it, or a file could not be written; the
-    // old files then stay as they were.
-    int save(const QString& directory) const;
+    // old files then stay as they were, and reason (when given) says why.
+    int save(const QString& directory, QString* reason = nullptr) const;
 
     // The bitmap file names: white space of the name replaced by "_".
     QString getBitmapFileName(int property) const;
@@ -79,7 +79,11 @@ public:
     QImage createPreviewImage(unsigned width, unsigned height, bool withAlpha) const;
 
 private:
+    static constexpr int droppedChannelMessageTimeout = 5000;
+
     int loadDefinition(const QString& path);
+    // A channel the definition names could not be built and is left out.
+    void reportDroppedChannel(const QString& channel, const QString& reason) const;
 
     QString name;
     QString directory;

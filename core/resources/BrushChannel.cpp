@@ -91,7 +91,7 @@ bool BrushChannel::isPlainFileName(const QString& name)
 }
 
 int BrushChannel::load(BrushDefinitionReader& reader, const QString& directory, int count,
-                       QSize size)
+                       QSize size, QString* reason)
 {
     QByteArray word;
     if (!reader.readWord(BrushDefinitionReader::fileNameWordSize, &word))
@@ -102,11 +102,20 @@ int BrushChannel::load(BrushDefinitionReader& reader, const QString& directory, 
     // A name from the file must not lead out of the brush's directory.
     if (!isPlainFileName(name))
     {
+        if (reason != nullptr)
+        {
+            *reason =
+                QStringLiteral("its bitmap name \"%1\" leads out of the brush's folder").arg(name);
+        }
         return 0;
     }
     QImage image;
     if (!image.load(QDir::toNativeSeparators(directory + QLatin1Char('/') + name)))
     {
+        if (reason != nullptr)
+        {
+            *reason = QStringLiteral("its bitmap \"%1\" cannot be read").arg(name);
+        }
         return 0;
     }
     build(size, count, 1.0f, &image);

@@ -40,9 +40,9 @@ public:
     // directory + "/" + name. The word is consumed also on failure, so the reader stays in
     // step. -1 when the word is missing or too long (the load cannot go on), 0 when the image
     // cannot be loaded or its name would leave the directory (the channel is dropped), 1 when
-    // the channel was built.
-    int load(BrushDefinitionReader& reader, const QString& directory, int nOfComponents,
-             QSize size);
+    // the channel was built; then *reason, when given, says why it was dropped.
+    int load(BrushDefinitionReader& reader, const QString& directory, int nOfComponents, QSize size,
+             QString* reason = nullptr);
     // Appends fileName to the definition and adds the bitmap as directory + "/" + fileName
     // to the files; -1 when the bitmap cannot be encoded.
     int save(BrushFileSet& files, const QString& directory, const QString& fileName) const;

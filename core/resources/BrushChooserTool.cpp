@@ -146,7 +146,7 @@ void BrushChooserTool::setBrushSelected(unsigned index)
     }
 }
 
-int BrushChooserTool::addAndSelectBrush(Brush* brush)
+int BrushChooserTool::addAndSelectBrush(Brush* brush, QString* reason)
 {
     const int index = getNofBrushes();
     // A copy of a listed brush may name a sub-menu that a rebuild has deleted since.
@@ -158,7 +158,7 @@ int BrushChooserTool::addAndSelectBrush(Brush* brush)
     brush->setMenuId(index);
     items.push_back(insertItem(brush, brush->getPopupMenu()));
     brushes.emplace_back(brush);
-    const int saved = brush->save(directory);
+    const int saved = brush->save(directory, reason);
     if (saved < 0)
     {
         qCDebug(resourceLog, "BrushChooserTool: addAndSelectBrush: cannot save %s",

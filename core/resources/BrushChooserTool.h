@@ -39,8 +39,9 @@ public:
     // Nothing without brushes; an index past the end selects the last brush.
     void setBrushSelected(unsigned index);
     // Takes the brush over, lists it, saves it into its own directory or the brush
-    // directory, and selects it. Returns the save's result (1, or -1 when it failed).
-    int addAndSelectBrush(Brush* brush);
+    // directory, and selects it. Returns the save's result (1, or -1 when it failed, with the
+    // reason in reason when given).
+    int addAndSelectBrush(Brush* brush, QString* reason = nullptr);
     // After the brush's channels changed: its menu entry shows the new preview.
     void updateBrushBitmap(Brush* brush);
 

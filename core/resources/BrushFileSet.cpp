@@ -1,6 +1,7 @@
 #include "BrushFileSet.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QSaveFile>
 #include <memory>
@@ -19,7 +20,22 @@ bool BrushFileSet::addBitmap(const QString& path, const QImage& image)
     return true;
 }
 
-bool BrushFileSet::write() const
+namespace
+{
+
+bool failWrite(QString* reason, const QSaveFile& file)
+{
+    if (reason != nullptr)
+    {
+        *reason = QStringLiteral("cannot write %1: %2")
+                      .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+    }
+    return false;
+}
+
+} // namespace
+
+bool BrushFileSet::write(QString* reason) const
 {
     // The definition goes last, so that a reader never meets it before its bitmaps.
     QList<File> files = bitmaps;
@@ -36,7 +52,7 @@ bool BrushFileSet::write() const
             saveFile->error() != QFileDevice::NoError)
         {
             // The unfinished temporary files are removed with their QSaveFile objects.
-            return false;
+            return failWrite(reason, *saveFile);
         }
         pending.push_back(std::move(saveFile));
     }
@@ -44,7 +60,7 @@ bool BrushFileSet::write() const
     {
         if (!saveFile->commit())
         {
-            return false;
+            return failWrite(reason, *saveFile);
         }
     }
     return true;

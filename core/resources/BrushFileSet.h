@@ -21,8 +21,9 @@ public:
     // Encodes the image as BMP for the given path; false when it cannot be encoded.
     bool addBitmap(const QString& path, const QImage& image);
 
-    // Writes everything; false when any file could not be written whole or renamed.
-    bool write() const;
+    // Writes everything; false when any file could not be written whole or renamed, with the
+    // file and the system's reason in reason (when given).
+    bool write(QString* reason = nullptr) const;
 
 private:
     struct File

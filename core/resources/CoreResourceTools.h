@@ -2,14 +2,13 @@
 
 #include <QPointer>
 
+#include "BitmapManagerTool.h"
 #include "BrushChooserTool.h"
 #include "ColorChooserTool.h"
 #include "tessalycore_export.h"
 
-class BitmapManagerTool;
-
 // Where the painting tools find the shared resources. Holds the tools without owning them;
-// the colour and brush choosers are forgotten by themselves when they are deleted.
+// each is forgotten by itself when it is deleted.
 class TESSALYCORE_EXPORT CoreResourceTools
 {
 public:
@@ -29,5 +28,5 @@ private:
     static CoreResourceTools* instance;
     QPointer<ColorChooserTool> colorChooserTool;
     QPointer<BrushChooserTool> brushChooserTool;
-    BitmapManagerTool* bitmapManagerTool = nullptr;
+    QPointer<BitmapManagerTool> bitmapManagerTool;
 };

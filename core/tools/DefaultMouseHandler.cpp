@@ -3,7 +3,7 @@
 #include <QWheelEvent>
 
 #include "ToolManager.h"
-#include "model/EditHistory.h"
+#include "model/EditTransaction.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/ToolInterface.h"
@@ -59,11 +59,10 @@ void handleMouseWheelEvent(QWheelEvent* event)
         // Without an active object there is nothing to move.
         if (Object* object = scene->getActiveObject())
         {
-            // Each notch is one step of the history.
-            EditHistory* history = EditHistory::getInstance();
-            history->beginObjectMove(object);
-            object->translate(0.0f, 0.0f, d, true);
-            history->endObjectMove();
+            // Each notch is one step of the history, or part of a drag's under way.
+            EditTransaction transaction(QStringLiteral("Move Object"));
+            transaction.aboutToMove(object);
+            object->translate(0.0f, 0.0f, d, false);
         }
         return;
     }

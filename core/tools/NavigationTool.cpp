@@ -12,7 +12,7 @@
 #include "NavigationConfigurationWidget.h"
 #include "ToolButtons.h"
 #include "TrackBall.h"
-#include "model/EditHistory.h"
+#include "model/EditTransaction.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/RendererManager.h"
@@ -112,17 +112,22 @@ void NavigationTool::handleMousePressEvent(QMouseEvent* event)
 {
     lastX = event->pos().x();
     lastY = event->pos().y();
-    // A drag of an object is one step of the history; camera moves are none.
-    if (currentItem == OBJECT_ITEM)
+    // A drag of an object is one step of the history, however many buttons join it; camera
+    // moves are none.
+    if (currentItem == OBJECT_ITEM && !objectMove)
     {
-        EditHistory::getInstance()->beginObjectMove(Scene::getInstance()->getActiveObject());
+        objectMove = std::make_unique<EditTransaction>(QStringLiteral("Move Object"));
     }
     RendererManager::getInstance()->setPreviewRendererEnabled(usePreviewRenderer, true);
 }
 
-void NavigationTool::handleMouseReleaseEvent(QMouseEvent*)
+void NavigationTool::handleMouseReleaseEvent(QMouseEvent* event)
 {
-    EditHistory::getInstance()->endObjectMove();
+    if (event->buttons() != Qt::NoButton)
+    {
+        return;
+    }
+    objectMove.reset();
     RendererManager::getInstance()->setPreviewRendererEnabled(
         Configuration::getInstance()->isPreviewRendererEnabled(), true);
 }
@@ -130,7 +135,26 @@ void NavigationTool::handleMouseReleaseEvent(QMouseEvent*)
 void NavigationTool::deselectTool()
 {
     // A drag cut short by a tool key still ends its step.
-    EditHistory::getInstance()->endObjectMove();
+    objectMove.reset();
+}
+
+Object* NavigationTool::objectToMove()
+{
+    Object* object = Scene::getInstance()->getActiveObject();
+    if (object != nullptr)
+    {
+        if (!objectMove)
+        {
+            objectMove = std::make_unique<EditTransaction>(QStringLiteral("Move Object"));
+        }
+        objectMove->aboutToMove(object);
+    }
+    return object;
+}
+
+void NavigationTool::objectMoved()
+{
+    objectMove->flush();
 }
 
 void NavigationTool::handleMouseMoveEvent(QMouseEvent* event)
@@ -190,10 +214,11 @@ void NavigationTool::rotate(int x0, int y0, int x1, int y1)
     {
         Scene::getInstance()->rotate(angle, axis.x, axis.y, axis.z, true);
     }
-    else if (Object* object = Scene::getInstance()->getActiveObject())
+    else if (Object* object = objectToMove())
     {
         axis = toObjectDirection(axis);
-        object->rotate(angle, axis.x, axis.y, axis.z, true);
+        object->rotate(angle, axis.x, axis.y, axis.z, false);
+        objectMoved();
     }
 }
 
@@ -205,9 +230,10 @@ void NavigationTool::translate(Vector3D translation)
     {
         Scene::getInstance()->translate(translation.x, translation.y, translation.z, true);
     }
-    else if (Object* object = Scene::getInstance()->getActiveObject())
+    else if (Object* object = objectToMove())
     {
-        object->translate(toObjectDirection(translation), true);
+        object->translate(toObjectDirection(translation), false);
+        objectMoved();
     }
 }
 
@@ -217,9 +243,10 @@ void NavigationTool::scale(float factor)
     {
         Scene::getInstance()->scale(factor, factor, factor, true);
     }
-    else if (Object* object = Scene::getInstance()->getActiveObject())
+    else if (Object* object = objectToMove())
     {
-        object->scale(factor, factor, factor, true);
+        object->scale(factor, factor, factor, false);
+        objectMoved();
     }
 }
 

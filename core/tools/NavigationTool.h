@@ -10,7 +10,9 @@
 #include "plugins/ToolInterface.h"
 #include "tessalycore_export.h"
 
+class EditTransaction;
 class NavigationConfigurationWidget;
+class Object;
 class QAction;
 class QMenu;
 
@@ -59,6 +61,10 @@ private:
     void scale(float factor);
     // A direction on the screen in the object's terms, unless the object's axes are asked for.
     Vector3D toObjectDirection(Vector3D direction) const;
+    // The active object, about to be moved by the drag; null without one.
+    Object* objectToMove();
+    // After the active object moved: the picture follows.
+    void objectMoved();
 
     int lastX = 0;
     int lastY = 0;
@@ -70,6 +76,8 @@ private:
     QAction* sceneItem = nullptr;
     QAction* objectItem = nullptr;
     int currentItem = SCENE_ITEM;
+    // A drag of the active object, from the first press to the last release, is one step.
+    std::unique_ptr<EditTransaction> objectMove;
     bool usePreviewRenderer = true;
     // Shown inside the tool settings window, which may delete it first.
     QPointer<NavigationConfigurationWidget> configurationWidget;

@@ -8,70 +8,41 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "MouseButtonState.h"
 #include "SelectionConfigurationWidget.h"
+#include "ToolButtons.h"
 #include "ToolsLog.h"
-#include "model/EditHistory.h"
-#include "model/Object.h"
+#include "model/EditTransaction.h"
 #include "model/Scene.h"
-#include "model/SurfelCollection.h"
 #include "painting/OrthoMapper.h"
-#include "plugins/FrameBufferInterface.h"
 #include "plugins/RenderOverlay.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
-#include "services/Configuration.h"
 
 namespace
 {
 
-const int pickingFrame = FrameBufferInterface::VISIBLE_SURFELS | FrameBufferInterface::COLOR;
-const int ordinaryFrame = FrameBufferInterface::COLOR | FrameBufferInterface::PIXEL_OBJECT;
 const int pointStep = 128;
 const int brushBufferSize = 100;
-// How many surfels ahead a walk over them asks for their memory.
-const int prefetchDistance = 16;
 
 // The menu texts of the shapes, which also name their icons.
 const char* const shapeNames[5] = {"Ellipse", "Lasso", "Polygon", "Rectangle", "Brush"};
-
-// Buttons and modifiers of a move as one set: 1 left, 2 right, 4 middle, 8 Shift, 16 Control,
-// 32 Alt.
-int stateOf(const QMouseEvent* event)
-{
-    int state = 0;
-    const Qt::MouseButtons buttons = event->buttons();
-    state |= buttons & Qt::LeftButton ? 1 : 0;
-    state |= buttons & Qt::RightButton ? 2 : 0;
-    state |= buttons & Qt::MiddleButton ? 4 : 0;
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    state |= modifiers & Qt::ShiftModifier ? 8 : 0;
-    state |= modifiers & Qt::ControlModifier ? 16 : 0;
-    state |= modifiers & Qt::AltModifier ? 32 : 0;
-    return state;
-}
 
 QPoint positionOf(const QMouseEvent* event)
 {
     return event->position().toPoint();
 }
 
-QIcon iconSet(const QString& name)
+// The drags that reshape the brush: the middle button sets its size, with Shift its width,
+// with Control its height, with Alt its angle.
+QVector<MapperSession::ShapeDrag> brushDrags()
 {
-    QIcon icon;
-    icon.addFile(QString("Resources/%1Icon.png").arg(name), QSize(), QIcon::Normal);
-    icon.addFile(QString("Resources/%1Icon_disabled.png").arg(name), QSize(), QIcon::Disabled);
-    return icon;
+    using namespace MouseButtonState;
+    return {{MIDDLE, OrthoMapper::SIZE},
+            {MIDDLE | SHIFT, OrthoMapper::WIDTH},
+            {MIDDLE | CONTROL, OrthoMapper::HEIGHT},
+            {MIDDLE | ALT, OrthoMapper::ANGLE}};
 }
-
-// One undo step around a menu command; inside a shape's step it becomes part of that.
-class HistoryStep
-{
-public:
-    HistoryStep() { EditHistory::getInstance()->beginStep("Selection"); }
-    ~HistoryStep() { EditHistory::getInstance()->endStep(); }
-    HistoryStep(const HistoryStep&) = delete;
-    HistoryStep& operator=(const HistoryStep&) = delete;
-};
 
 } // namespace
 
@@ -86,40 +57,9 @@ SelectionTool::SelectionTool()
 
 SelectionTool::~SelectionTool() = default;
 
-int SelectionTool::flagToIndex(int flag)
-{
-    switch (flag)
-    {
-    case SurfelInterface::SELECTION_2:
-        return 1;
-    case SurfelInterface::SELECTION_3:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-SurfelInterface::Flag SelectionTool::indexToFlag(int index)
-{
-    switch (index)
-    {
-    case 1:
-        return SurfelInterface::SELECTION_2;
-    case 2:
-        return SurfelInterface::SELECTION_3;
-    default:
-        return SurfelInterface::SELECTION_1;
-    }
-}
-
-RendererInterface* SelectionTool::mainRenderer() const
-{
-    return RendererManager::getInstance()->getMainRenderer();
-}
-
 QWidget* SelectionTool::mainWidget() const
 {
-    RendererInterface* renderer = mainRenderer();
+    RendererInterface* renderer = RendererManager::getInstance()->getMainRenderer();
     return renderer != nullptr ? renderer->getRendererWidget() : nullptr;
 }
 
@@ -127,18 +67,17 @@ QToolButton* SelectionTool::addButtonToToolBar(QToolBar* toolBar)
 {
     for (int i = 0; i < 5; ++i)
     {
-        icons[i] = iconSet(shapeNames[i]);
+        icons[i] =
+            ToolButtons::makeIcon(QString("Resources/%1Icon.png").arg(shapeNames[i]),
+                                  QString("Resources/%1Icon_disabled.png").arg(shapeNames[i]));
     }
-    toolButton = new QToolButton(toolBar);
-    toolButton->setCheckable(true);
-    toolButton->setIcon(icons[RECTANGLE]);
-    toolButton->setText("Selection Tool (<b>S</b>)");
-    toolButton->setToolTip("Selection Tool (<b>S</b>)");
-    toolButton->setStatusTip("Select an area");
-    toolButton->setObjectName("Selection Tool");
-    toolButton->setWhatsThis("<img src=\"Resources/RectangleIcon.png\"> Click this button to "
-                             "activate the selection tool.Hold down the mouse button to choose a "
-                             "selection tool.");
+    toolButton = ToolButtons::addToggleButton(
+        toolBar, icons[RECTANGLE],
+        {QStringLiteral("Selection Tool"), QStringLiteral("Selection Tool (<b>S</b>)"),
+         QStringLiteral("Select an area"),
+         QStringLiteral("<img src=\"Resources/RectangleIcon.png\"> Click this button to activate "
+                        "the selection tool.Hold down the mouse button to choose a selection "
+                        "tool.")});
     shapeMenu = new QMenu(toolButton);
     for (int id = ELLIPSE; id <= BRUSH; ++id)
     {
@@ -148,7 +87,6 @@ QToolButton* SelectionTool::addButtonToToolBar(QToolBar* toolBar)
     }
     toolButton->setMenu(shapeMenu);
     toolButton->setPopupMode(QToolButton::DelayedPopup);
-    toolBar->addWidget(toolButton);
     shape = RECTANGLE;
     toolButton->setEnabled(isAvailable());
     return toolButton;
@@ -161,7 +99,7 @@ QWidget* SelectionTool::getToolConfigurationWidget() const
 
 bool SelectionTool::isAvailable() const
 {
-    RendererInterface* renderer = mainRenderer();
+    RendererInterface* renderer = RendererManager::getInstance()->getMainRenderer();
     return renderer != nullptr && renderer->isInteractive() &&
            Scene::getInstance()->getNofObjects() > 0;
 }
@@ -172,11 +110,12 @@ void SelectionTool::handleToolSelected(int id)
     {
         return;
     }
-    if (shape == BRUSH && mapper)
+    if (shape == BRUSH)
     {
-        mapper->eraseCursor();
+        session.hideOutline();
+        session.endStroke();
     }
-    endSelectionStep();
+    endShape();
     shape = static_cast<Shape>(id);
     polygonInProgress = false;
     dragging = false;
@@ -193,31 +132,16 @@ void SelectionTool::handleToolSelected(int id)
 
 void SelectionTool::selectTool()
 {
-    mapper =
-        std::make_unique<OrthoMapper>(QSize(brushBufferSize, brushBufferSize), OrthoMapper::LINE);
-    if (QWidget* widget = mainWidget())
-    {
-        widget->setMouseTracking(true);
-    }
-    brushReady = false;
+    session.start(QSize(brushBufferSize, brushBufferSize), OrthoMapper::LINE, brushDrags());
 }
 
 void SelectionTool::deselectTool()
 {
-    endSelectionStep();
+    endShape();
     polygonInProgress = false;
     dragging = false;
-    if (mapper)
-    {
-        mapper->eraseCursor();
-    }
-    mapper.reset();
-    brushReady = false;
-    if (QWidget* widget = mainWidget())
-    {
-        widget->setMouseTracking(false);
-    }
-    if (RendererInterface* renderer = mainRenderer())
+    session.stop();
+    if (RendererInterface* renderer = RendererManager::getInstance()->getMainRenderer())
     {
         renderer->disconnect(this);
     }
@@ -226,10 +150,9 @@ void SelectionTool::deselectTool()
 void SelectionTool::handleRendererWidgetRepainted()
 {
     // The new frame came with a clean overlay: what is being drawn is drawn again.
-    if (mapper && shape == BRUSH)
+    if (shape == BRUSH)
     {
-        mapper->handleOverlayCleared();
-        brushReady = mapper->drawCursor(Vector2D(lastPosition.x(), lastPosition.y()), 0.0f);
+        session.handleRendererWidgetRepainted();
     }
     else if (dragging && (shape == ELLIPSE || shape == RECTANGLE) && lastPosition != dragStart)
     {
@@ -380,34 +303,44 @@ void SelectionTool::handleMousePressEvent(QMouseEvent* event)
     const QPoint position = positionOf(event);
     if (shape == BRUSH)
     {
-        brushPress(event);
+        // All the brush does, it does only where it is ready.
+        const bool plain = event->modifiers() == Qt::NoModifier;
+        if (!session.isReady())
+        {
+            return;
+        }
+        if (event->button() == Qt::LeftButton && plain)
+        {
+            applyBrush(true);
+        }
+        else if (event->button() == Qt::RightButton && plain)
+        {
+            applyBrush(false);
+        }
+        else
+        {
+            session.press(event);
+        }
         return;
     }
     if (event->button() != Qt::LeftButton || shape == POLYGON)
     {
         return;
     }
-    beginSelectionStep();
-    switch (shape)
+    // Every shape replaces the active selection.
+    selections.clear(beginShape(), getActiveSelectionFlag());
+    if (shape == RECTANGLE)
     {
-    case ELLIPSE:
-        clearSelection(false, false);
-        break;
-    case RECTANGLE:
         setPointCount(4);
         for (int i = 0; i < 4; ++i)
         {
             points[i] = position;
         }
-        clearSelection(false, false);
-        break;
-    case LASSO:
+    }
+    else if (shape == LASSO)
+    {
         setPointCount(0);
         appendPoint(position);
-        clearSelection(false, false);
-        break;
-    default:
-        break;
     }
     dragStart = position;
     lastPosition = position;
@@ -419,7 +352,16 @@ void SelectionTool::handleMouseMoveEvent(QMouseEvent* event)
     const QPoint position = positionOf(event);
     if (shape == BRUSH)
     {
-        brushMove(event);
+        const bool ready = session.move(event);
+        const int state = MouseButtonState::of(event);
+        if (ready && state == MouseButtonState::LEFT)
+        {
+            applyBrush(true);
+        }
+        else if (ready && state == MouseButtonState::RIGHT)
+        {
+            applyBrush(false);
+        }
         return;
     }
     if (shape == POLYGON)
@@ -439,7 +381,7 @@ void SelectionTool::handleMouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
-    if (!dragging || stateOf(event) != 1)
+    if (!dragging || MouseButtonState::of(event) != MouseButtonState::LEFT)
     {
         return;
     }
@@ -489,17 +431,14 @@ void SelectionTool::handleMouseReleaseEvent(QMouseEvent* event)
     {
     case ELLIPSE:
         selectEllipse(dragStart, position);
-        endSelectionStep();
         break;
     case RECTANGLE:
         drawFinalRectangle();
         selectPolygon();
-        endSelectionStep();
         break;
     case LASSO:
         drawFinalLine(points[pointCount - 1], points[0]);
         selectPolygon();
-        endSelectionStep();
         break;
     case POLYGON:
         if (event->button() == Qt::LeftButton)
@@ -507,9 +446,9 @@ void SelectionTool::handleMouseReleaseEvent(QMouseEvent* event)
             const bool wasInProgress = polygonInProgress;
             if (!wasInProgress)
             {
-                beginSelectionStep();
                 setPointCount(0);
-                clearSelection(false, true);
+                selections.clear(beginShape(), getActiveSelectionFlag());
+                emit selectionChanged(getActiveSelectionFlag());
             }
             else if (lastPosition != points[pointCount - 1])
             {
@@ -532,402 +471,168 @@ void SelectionTool::handleMouseReleaseEvent(QMouseEvent* event)
             drawFinalLine(points[pointCount - 1], points[0]);
             polygonInProgress = false;
             selectPolygon();
-            endSelectionStep();
         }
         break;
     case BRUSH:
         // A stroke from press to release is one step.
-        endSelectionStep();
+        session.endStroke();
         break;
     }
 }
 
-QRect SelectionTool::viewPortRect() const
+EditTransaction& SelectionTool::beginShape()
 {
-    const QSize size = Configuration::getInstance()->getViewPortSize();
-    return QRect(0, 0, size.width(), size.height());
+    if (!shapeTransaction)
+    {
+        shapeTransaction = std::make_unique<EditTransaction>(QStringLiteral("Selection"));
+    }
+    return *shapeTransaction;
+}
+
+void SelectionTool::endShape()
+{
+    if (shapeTransaction)
+    {
+        std::unique_ptr<EditTransaction> transaction = std::move(shapeTransaction);
+        finishChange(*transaction);
+    }
+}
+
+void SelectionTool::finishChange(EditTransaction& transaction)
+{
+    ownChange = true;
+    transaction.commit();
+    ownChange = false;
+    emit selectionChanged(getActiveSelectionFlag());
 }
 
 void SelectionTool::selectPolygon()
 {
-    RendererInterface* renderer = mainRenderer();
-    if (renderer == nullptr)
+    EditTransaction& transaction = beginShape();
+    if (picker.render())
     {
-        return;
+        scanConverter.polygonSpans(points, pointCount, SurfelPicker::viewPortRect(), spans);
+        selectSpans(transaction, spans);
     }
-    renderer->renderFrame(pickingFrame, true);
-    scanConverter.polygonSpans(points, pointCount, viewPortRect(), spans);
-    selectSpans(spans, true);
+    endShape();
 }
 
 void SelectionTool::selectEllipse(QPoint corner, QPoint opposite)
 {
-    RendererInterface* renderer = mainRenderer();
-    if (renderer == nullptr)
+    EditTransaction& transaction = beginShape();
+    if (picker.render())
     {
-        return;
+        scanConverter.ellipseSpans(corner, opposite, SurfelPicker::viewPortRect(), spans);
+        selectSpans(transaction, spans);
     }
-    renderer->renderFrame(pickingFrame, true);
-    scanConverter.ellipseSpans(corner, opposite, viewPortRect(), spans);
-    selectSpans(spans, true);
+    endShape();
 }
 
-void SelectionTool::selectSpans(const QVector<Span>& spanList, bool render)
+void SelectionTool::selectSpans(EditTransaction& transaction, const QVector<Span>& spanList)
 {
-    RendererInterface* renderer = mainRenderer();
-    FrameBufferInterface* frameBuffer = renderer->getFrameBuffer();
-    // The frame buffer may be smaller than the viewport setting while the widget resizes.
-    const QSize bufferSize = frameBuffer->getSize();
     const int flag = getActiveSelectionFlag();
-    const int both = flag | SurfelInterface::SELECTED;
     int count = 0;
-    // A scan's surfels lie in memory in no order of the picture, so each one seen is a cache
-    // miss: the surfels of a row are gathered first and fetched ahead of their turn.
-    for (const Span& span : spanList)
-    {
-        if (span.row >= bufferSize.height())
-        {
-            continue;
-        }
-        row.clear();
-        const int last = std::min(span.last, bufferSize.width() - 1);
-        for (int x = span.first; x <= last; ++x)
-        {
-            const QVector<SurfelInterface*>* surfels = nullptr;
-            unsigned int n = 0;
-            frameBuffer->getVisibleSurfels(x, span.row, &surfels, &n);
-            if (n > 0)
-            {
-                row.insert(row.end(), surfels->constData(), surfels->constData() + n);
-            }
-        }
-        const int n = static_cast<int>(row.size());
-        for (int i = 0; i < n; ++i)
-        {
-            if (i + prefetchDistance < n)
-            {
-                __builtin_prefetch(row[i + prefetchDistance]);
-            }
-            SurfelInterface* surfel = row[i];
-            const int old = surfel->getFlags();
-            if (!(old & flag))
-            {
-                setFlags(surfel, old, old | both);
-                ++count;
-            }
-        }
-    }
-    Selection& selection = selections[flagToIndex(flag)];
-    selection.size = count;
-    selection.cacheValid = false;
-    finishChange(render);
-}
-
-void SelectionTool::finishChange(bool render)
-{
-    if (render)
-    {
-        if (RendererInterface* renderer = mainRenderer())
-        {
-            renderer->renderFrame(ordinaryFrame, true);
-        }
-    }
-    emit selectionChanged(getActiveSelectionFlag());
+    picker.visitSpans(spanList, [&](SurfelInterface* const* surfels, int n)
+                      { count += selections.join(transaction, surfels, n, flag); });
+    selections.setSize(flag, count);
 }
 
 // --- Brush ----------------------------------------------------------------------------------
 
-void SelectionTool::brushPress(QMouseEvent* event)
+void SelectionTool::applyBrush(bool add)
 {
-    if (!brushReady || !mapper)
+    OrthoMapper* mapper = session.getMapper();
+    if (mapper == nullptr)
     {
         return;
     }
-    const bool plain = event->modifiers() == Qt::NoModifier;
-    if (event->button() == Qt::LeftButton && plain)
+    int count = 0;
+    mapper->computeAllVisibleSurfels(brushSurfels, count);
+    EditTransaction* transaction = session.stroke(QStringLiteral("Selection"));
+    const int flag = getActiveSelectionFlag();
+    if (add)
     {
-        applyBrush(true);
-    }
-    else if (event->button() == Qt::RightButton && plain)
-    {
-        applyBrush(false);
-    }
-    else if (event->button() == Qt::MiddleButton)
-    {
-        mapper->initAdjustCursorShape();
-        adjustStart = positionOf(event).y();
-    }
-}
-
-void SelectionTool::brushMove(QMouseEvent* event)
-{
-    if (!mapper)
-    {
-        return;
-    }
-    const QPoint position = positionOf(event);
-    const int state = stateOf(event);
-    const int delta = position.y() - adjustStart;
-    switch (state)
-    {
-    case 4:
-        mapper->adjustCursorShape(OrthoMapper::SIZE, delta);
-        break;
-    case 12:
-        mapper->adjustCursorShape(OrthoMapper::WIDTH, delta);
-        break;
-    case 20:
-        mapper->adjustCursorShape(OrthoMapper::HEIGHT, delta);
-        break;
-    case 36:
-        mapper->adjustCursorShape(OrthoMapper::ANGLE, delta);
-        break;
-    default:
-        lastPosition = position;
-        break;
-    }
-    brushReady = mapper->drawCursor(Vector2D(lastPosition.x(), lastPosition.y()), 0.0f);
-    if (brushReady && state == 1)
-    {
-        applyBrush(true);
-    }
-    else if (brushReady && state == 2)
-    {
-        applyBrush(false);
-    }
-}
-
-void SelectionTool::setFlags(SurfelInterface* surfel, int old, int flags)
-{
-    if (old != flags)
-    {
-        EditHistory::getInstance()->recordChange(surfel, SurfelInterface::FLAGS);
-        Scene::getInstance()->setSurfelFlags(surfel, flags, false);
-    }
-}
-
-void SelectionTool::join(SurfelInterface* surfel, int flag)
-{
-    const int old = surfel->getFlags();
-    setFlags(surfel, old, old | flag | SurfelInterface::SELECTED);
-}
-
-void SelectionTool::leave(SurfelInterface* surfel, int flag)
-{
-    const int old = surfel->getFlags();
-    int flags = old & ~flag;
-    // SELECTED stays while the surfel is in another selection.
-    if (flags & SurfelInterface::getSelectionFlags())
-    {
-        flags |= SurfelInterface::SELECTED;
+        selections.join(*transaction, brushSurfels.constData(), count, flag);
     }
     else
     {
-        flags &= ~SurfelInterface::SELECTED;
+        selections.leave(*transaction, brushSurfels.constData(), count, flag);
     }
-    setFlags(surfel, old, flags);
-}
-
-void SelectionTool::beginSelectionStep()
-{
-    if (!stepOpen)
-    {
-        EditHistory::getInstance()->beginStep("Selection");
-        stepOpen = true;
-    }
-}
-
-void SelectionTool::endSelectionStep()
-{
-    if (stepOpen)
-    {
-        stepOpen = false;
-        EditHistory::getInstance()->endStep();
-    }
-}
-
-void SelectionTool::applyBrush(bool add)
-{
-    RendererInterface* renderer = mainRenderer();
-    if (renderer == nullptr)
-    {
-        return;
-    }
-    beginSelectionStep();
-    int count = 0;
-    mapper->computeAllVisibleSurfels(brushSurfels, count);
-    mapper->eraseCursor();
-    renderer->subtractFromFrame(&brushSurfels, count, FrameBufferInterface::COLOR, false);
-    const int flag = getActiveSelectionFlag();
-    Selection& selection = selections[flagToIndex(flag)];
-    for (int i = 0; i < count; ++i)
-    {
-        SurfelInterface* surfel = brushSurfels[i];
-        const bool member = surfel->testFlag(flag);
-        if (add && !member)
-        {
-            join(surfel, flag);
-            ++selection.size;
-        }
-        else if (!add && member)
-        {
-            leave(surfel, flag);
-            --selection.size;
-        }
-    }
-    selection.cacheValid = false;
-    renderer->addToFrame(&brushSurfels, count, FrameBufferInterface::COLOR, true);
-    // A repaint of the widget has drawn the cursor again already.
-    mapper->showCursor();
+    ownChange = true;
+    transaction->flush();
+    ownChange = false;
     emit selectionChanged(static_cast<SurfelInterface::Flag>(flag));
 }
 
 // --- Whole selections -----------------------------------------------------------------------
 
-void SelectionTool::selectAllVisible(bool render)
+void SelectionTool::selectAllVisible(bool)
 {
-    const HistoryStep step;
-    RendererInterface* renderer = mainRenderer();
-    if (renderer == nullptr || Scene::getInstance()->getActiveObject() == nullptr)
+    EditTransaction transaction(QStringLiteral("Selection"));
+    if (!picker.render())
     {
         return;
     }
-    clearSelection(false, false);
-    renderer->renderFrame(pickingFrame, true);
-    const QRect viewPort = viewPortRect();
+    const int flag = getActiveSelectionFlag();
+    selections.clear(transaction, flag);
+    const QRect viewPort = SurfelPicker::viewPortRect();
     // The shape's own points stay as they are: a polygon may be in progress.
     const QVector<QPoint> corners = {QPoint(0, 0), QPoint(viewPort.width(), 0),
                                      QPoint(viewPort.width(), viewPort.height()),
                                      QPoint(0, viewPort.height())};
-    scanConverter.polygonSpans(corners, corners.size(), viewPort, spans);
-    selectSpans(spans, render);
+    scanConverter.polygonSpans(corners, static_cast<int>(corners.size()), viewPort, spans);
+    selectSpans(transaction, spans);
+    finishChange(transaction);
 }
 
-void SelectionTool::selectAllActiveObject(bool render)
+void SelectionTool::selectAllActiveObject(bool)
 {
-    const HistoryStep step;
-    Object* object = Scene::getInstance()->getActiveObject();
-    if (object == nullptr)
+    if (Scene::getInstance()->getActiveObject() == nullptr)
     {
         return;
     }
-    const int flag = getActiveSelectionFlag();
-    SurfelCollection* collection = object->getSurfelCollection();
-    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
-    {
-        join(s, flag);
-    }
-    Selection& selection = selections[flagToIndex(flag)];
-    selection.size = static_cast<int>(collection->getNofSurfels());
-    selection.cacheValid = false;
-    finishChange(render);
+    EditTransaction transaction(QStringLiteral("Selection"));
+    selections.selectAll(transaction, getActiveSelectionFlag());
+    finishChange(transaction);
 }
 
-void SelectionTool::clearSelection(bool render, bool emitSignal)
+void SelectionTool::clearSelection(bool, bool emitSignal)
 {
-    const HistoryStep step;
-    const int flag = getActiveSelectionFlag();
-    Selection& selection = selections[flagToIndex(flag)];
-    if (Object* object = Scene::getInstance()->getActiveObject())
-    {
-        SurfelCollection* collection = object->getSurfelCollection();
-        for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
-        {
-            leave(s, flag);
-        }
-    }
-    selection.size = 0;
-    selection.cacheValid = false;
-    if (render)
-    {
-        if (RendererInterface* renderer = mainRenderer())
-        {
-            renderer->renderFrame(ordinaryFrame, true);
-        }
-    }
+    EditTransaction transaction(QStringLiteral("Selection"));
+    selections.clear(transaction, getActiveSelectionFlag());
+    ownChange = true;
+    transaction.commit();
+    ownChange = false;
     if (emitSignal)
     {
-        emit selectionChanged(static_cast<SurfelInterface::Flag>(flag));
+        emit selectionChanged(getActiveSelectionFlag());
     }
 }
 
-void SelectionTool::invertSelection(bool render)
+void SelectionTool::invertSelection(bool)
 {
-    const HistoryStep step;
-    Object* object = Scene::getInstance()->getActiveObject();
-    if (object == nullptr)
+    if (Scene::getInstance()->getActiveObject() == nullptr)
     {
         return;
     }
-    const int flag = getActiveSelectionFlag();
-    SurfelCollection* collection = object->getSurfelCollection();
-    int count = 0;
-    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
-    {
-        if (s->testFlag(flag))
-        {
-            leave(s, flag);
-        }
-        else
-        {
-            join(s, flag);
-            ++count;
-        }
-    }
-    Selection& selection = selections[flagToIndex(flag)];
-    selection.size = count;
-    selection.cacheValid = false;
-    finishChange(render);
+    EditTransaction transaction(QStringLiteral("Selection"));
+    selections.invert(transaction, getActiveSelectionFlag());
+    finishChange(transaction);
 }
 
 QVector<SurfelInterface*>* SelectionTool::getSelection(SurfelInterface::Flag f)
 {
-    Object* object = Scene::getInstance()->getActiveObject();
-    if (object == nullptr)
-    {
-        return nullptr;
-    }
-    Selection& selection = selections[flagToIndex(f)];
-    if (!selection.cacheValid)
-    {
-        qCDebug(toolsLog, "getSelection : recompute ...");
-        selection.cache.clear();
-        SurfelCollection* collection = object->getSurfelCollection();
-        for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
-        {
-            if (s->testFlag(f))
-            {
-                selection.cache.append(s);
-            }
-        }
-        selection.size = selection.cache.size();
-        selection.cacheValid = true;
-        qCDebug(toolsLog, "getSelection : ... finished");
-    }
-    return &selection.cache;
+    return selections.getSelection(f);
 }
 
 void SelectionTool::getAllNotSelected(QVector<SurfelInterface*>& surfels, SurfelInterface::Flag f)
 {
-    surfels.clear();
-    Object* object = Scene::getInstance()->getActiveObject();
-    if (object == nullptr)
-    {
-        return;
-    }
-    SurfelCollection* collection = object->getSurfelCollection();
-    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
-    {
-        if (!s->testFlag(f))
-        {
-            surfels.append(s);
-        }
-    }
+    selections.getAllNotSelected(surfels, f);
 }
 
 int SelectionTool::getSelectionSize(SurfelInterface::Flag f) const
 {
-    return selections[flagToIndex(f)].size;
+    return selections.getSize(f);
 }
 
 bool SelectionTool::hasSelection()
@@ -939,32 +644,16 @@ bool SelectionTool::hasSelection()
 void SelectionTool::updateSelectionCounters()
 {
     qCDebug(toolsLog, "SelectionTool::updateSelectionCounters ... ");
-    if (Object* object = Scene::getInstance()->getActiveObject())
-    {
-        int sizes[3] = {0, 0, 0};
-        SurfelCollection* collection = object->getSurfelCollection();
-        for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
-        {
-            const int flags = s->getFlags();
-            for (int i = 0; i < 3; ++i)
-            {
-                sizes[i] += (flags & indexToFlag(i)) != 0;
-            }
-        }
-        for (int i = 0; i < 3; ++i)
-        {
-            selections[i].size = sizes[i];
-        }
-    }
+    selections.recount();
     qCDebug(toolsLog, "SelectionTool::updateSelectionCounters ... finished");
     emitAllSelectionsChanged();
 }
 
 void SelectionTool::emitAllSelectionsChanged()
 {
+    selections.invalidate();
     for (int i = 0; i < 3; ++i)
     {
-        selections[i].cacheValid = false;
         emit selectionChanged(indexToFlag(i));
     }
 }
@@ -977,11 +666,9 @@ void SelectionTool::handleActiveObjectChanged()
 void SelectionTool::handleObjectModified(bool selectionChanged)
 {
     // Surfels may have been removed: the cached lists must not outlive them.
-    for (Selection& selection : selections)
-    {
-        selection.cacheValid = false;
-    }
-    if (selectionChanged)
+    selections.invalidate();
+    // The tool's own changes keep their counts as they go.
+    if (selectionChanged && !ownChange)
     {
         updateSelectionCounters();
         emitAllSelectionsChanged();

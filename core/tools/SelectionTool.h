@@ -5,23 +5,24 @@
 #include <QPoint>
 #include <QVector>
 #include <memory>
-#include <vector>
 
 #include "ScanConverter.h"
+#include "SurfelPicker.h"
+#include "SurfelSelections.h"
 #include "model/SurfelInterface.h"
+#include "painting/MapperSession.h"
 #include "plugins/ToolInterface.h"
 #include "tessalycore_export.h"
 
+class EditTransaction;
 class OrthoMapper;
-class QAction;
 class QMenu;
-class RendererInterface;
 class SelectionConfigurationWidget;
 
 // Marks surfels of the active object as members of one of three selections: an ellipse, a
 // lasso, a polygon or a rectangle drawn on the render widget, or a brush painted over the
-// surface. Membership lives in the surfels' flags; the tool keeps a cached list and a count per
-// selection for the others to query.
+// surface. This class turns the mouse into shapes; the selections themselves (flags, counts,
+// cached lists) are SurfelSelections, and the surfels under a shape come from SurfelPicker.
 class TESSALYCORE_EXPORT SelectionTool : public ToolInterface
 {
     Q_OBJECT
@@ -53,7 +54,8 @@ public:
     void selectTool() override;
     void deselectTool() override;
 
-    // Replaces the active selection by every surfel visible in the viewport.
+    // Replaces the active selection by every surfel of the active object visible in the
+    // viewport.
     void selectAllVisible(bool render);
     void selectAllActiveObject(bool render);
     // The surfels of the active object in selection f, in collection order; the list belongs
@@ -73,10 +75,13 @@ public:
 
     Shape getShape() const { return shape; }
     bool isPolygonInProgress() const { return polygonInProgress; }
-    OrthoMapper* getMapper() const { return mapper.get(); }
+    OrthoMapper* getMapper() const { return session.getMapper(); }
 
-    static int flagToIndex(int flag);
-    static SurfelInterface::Flag indexToFlag(int index);
+    static int flagToIndex(int flag) { return SurfelSelections::flagToIndex(flag); }
+    static SurfelInterface::Flag indexToFlag(int index)
+    {
+        return SurfelSelections::indexToFlag(index);
+    }
 
 signals:
     void selectionChanged(SurfelInterface::Flag flag);
@@ -88,14 +93,6 @@ public slots:
     void handleObjectModified(bool selectionChanged);
 
 private:
-    struct Selection
-    {
-        QVector<SurfelInterface*> cache;
-        bool cacheValid = false;
-        int size = 0;
-    };
-
-    RendererInterface* mainRenderer() const;
     QWidget* mainWidget() const;
     // Sets the shape's point count, growing the array in steps of 128 points.
     void setPointCount(int count);
@@ -104,22 +101,19 @@ private:
     void drawXorLine(QPoint from, QPoint to);
     void drawFinalLine(QPoint from, QPoint to);
     void drawFinalRectangle();
-    // Selects every surfel seen in the spans of the picking frame into the active selection
-    // and announces it.
-    void selectSpans(const QVector<Span>& spans, bool render);
+    // The shape's change, from its press to its release, is one transaction; the menu
+    // commands in the middle of one join it.
+    EditTransaction& beginShape();
+    void endShape();
+    // Selects every surfel seen in the spans into the active selection: its size becomes their
+    // count.
+    void selectSpans(EditTransaction& transaction, const QVector<Span>& spans);
     void selectPolygon();
     void selectEllipse(QPoint corner, QPoint opposite);
-    QRect viewPortRect() const;
-    void finishChange(bool render);
-    void brushPress(QMouseEvent* event);
-    void brushMove(QMouseEvent* event);
+    // Ends the change and announces the active selection. The selection's own announcement
+    // of the changed flags needs no recount.
+    void finishChange(EditTransaction& transaction);
     void applyBrush(bool add);
-    // Flag changes go through the edit history: a completed change is one undo step.
-    void setFlags(SurfelInterface* surfel, int old, int flags);
-    void join(SurfelInterface* surfel, int flag);
-    void leave(SurfelInterface* surfel, int flag);
-    void beginSelectionStep();
-    void endSelectionStep();
 
     mutable QCursor cursor{Qt::CrossCursor};
     QIcon icons[5];
@@ -130,18 +124,17 @@ private:
     int pointCount = 0;
     QPoint dragStart;
     QPoint lastPosition;
-    int adjustStart = 0;
     bool polygonInProgress = false;
     // A left-button drag of the ellipse, rectangle or lasso is under way.
     bool dragging = false;
-    Selection selections[3];
-    std::unique_ptr<OrthoMapper> mapper;
-    bool brushReady = false;
-    bool stepOpen = false;
+    SurfelSelections selections;
+    SurfelPicker picker;
+    MapperSession session{QStringLiteral("SelectionTool")};
+    std::unique_ptr<EditTransaction> shapeTransaction;
+    // While a change of the tool's own is announced.
+    bool ownChange = false;
     std::unique_ptr<SelectionConfigurationWidget> configurationWidget;
     ScanConverter scanConverter;
     QVector<Span> spans;
     QVector<SurfelInterface*> brushSurfels;
-    // The surfels seen in one row of a shape.
-    std::vector<SurfelInterface*> row;
 };

@@ -71,7 +71,7 @@ TEST_F(WindowTest, AChangedSceneIsDroppedOnlyAfterASave)
             if (failedWrite)
             {
                 window->load(scene);
-                Scene::getInstance()->emitObjectModifiedSignal(false);
+                makeChange();
             }
             else
             {

@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -6,6 +7,8 @@
 #include "ResourceToolBar.h"
 #include "WindowFixture.h"
 #include "model/SurfelInterface.h"
+#include "resources/BitmapManagerDialogImpl.h"
+#include "resources/BitmapManagerTool.h"
 #include "resources/Brush.h"
 #include "resources/BrushChooserTool.h"
 #include "resources/ColorChooserTool.h"
@@ -38,9 +41,31 @@ TEST(ResourceToolBar, HoldsAndRegistersTheColourAndBrushChoosers)
         // A second set-up replaces the tools and their buttons.
         toolBar.initialize();
         EXPECT_EQ(toolBar.findChildren<QToolButton*>("Color Chooser Tool").size(), 1);
+        EXPECT_EQ(toolBar.findChildren<QToolButton*>("Bitmap  Manager Tool").size(), 1);
         EXPECT_EQ(toolBar.findChildren<QToolButton*>("Brush Chooser Tool").size(), 1);
+        // The brush builder sits between the colours and the brushes.
+        QStringList order;
+        for (QAction* action : toolBar.actions())
+        {
+            if (QWidget* widget = toolBar.widgetForAction(action))
+            {
+                order << widget->objectName();
+            }
+        }
+        EXPECT_EQ(order, (QStringList{"Color Chooser Tool", "Bitmap  Manager Tool",
+                                      "Brush Chooser Tool"}));
         CoreResourceTools* tools = CoreResourceTools::getInstance();
         EXPECT_EQ(tools->getColorChooserTool(), toolBar.getColorChooserTool());
+        ASSERT_EQ(tools->getBitmapManagerTool(), toolBar.getBitmapManagerTool());
+        ASSERT_NE(tools->getBitmapManagerTool(), nullptr);
+
+        // The builder finds the registered choosers: it shows the selected brush.
+        toolBar.getBitmapManagerTool()->getToolButton()->click();
+        BitmapManagerDialogImpl* builder = toolBar.getBitmapManagerTool()->getDialog();
+        ASSERT_NE(builder, nullptr);
+        EXPECT_TRUE(builder->isVisible());
+        EXPECT_EQ(builder->findChild<QLineEdit*>("brushNameLineEdit")->text(),
+                  QStringLiteral("Dot"));
         ASSERT_EQ(tools->getBrushChooserTool(), toolBar.getBrushChooserTool());
         BrushChooserTool* chooser = tools->getBrushChooserTool();
         EXPECT_EQ(chooser->getBrushDirectory(), brushes.path());
@@ -58,6 +83,7 @@ TEST(ResourceToolBar, HoldsAndRegistersTheColourAndBrushChoosers)
     EXPECT_EQ(CoreResourceTools::getInstance()->getBrushChooserTool(), nullptr)
         << "deleted with the tool bar";
     EXPECT_EQ(CoreResourceTools::getInstance()->getColorChooserTool(), nullptr);
+    EXPECT_EQ(CoreResourceTools::getInstance()->getBitmapManagerTool(), nullptr);
     CoreResourceTools::destroyInstance();
     Configuration::destroyInstance();
 }
@@ -81,4 +107,6 @@ TEST_F(WindowTest, TheResourceToolBarSitsBetweenFileAndMiscellaneous)
               resources->getColorChooserTool());
     EXPECT_EQ(CoreResourceTools::getInstance()->getBrushChooserTool(),
               resources->getBrushChooserTool());
+    EXPECT_EQ(CoreResourceTools::getInstance()->getBitmapManagerTool(),
+              resources->getBitmapManagerTool());
 }

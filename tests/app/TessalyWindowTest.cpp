@@ -246,13 +246,13 @@ TEST_F(WindowTest, ChangesEnableSaveAndSaveWritesTheCurrentFile)
     window->setCurrentFileFilter(tly);
     window->load(file);
     EXPECT_FALSE(window->isModified());
-    Scene::getInstance()->getActiveObject()->translate(1, 0, 0, true);
+    makeChange();
     EXPECT_TRUE(window->isModified());
     EXPECT_TRUE(enabled(window, "Save"));
     window->save();
     EXPECT_EQ(message(), "File " + display(file) + " saved");
     EXPECT_FALSE(window->isModified());
-    Scene::getInstance()->emitObjectModifiedSignal(false);
+    makeChange();
     EXPECT_TRUE(window->isModified());
 
     // Opened by probing, the format is not known yet: saving asks for it.
@@ -276,7 +276,7 @@ TEST_F(WindowTest, ClosingAsksOnlyAboutChanges)
     EXPECT_EQ(window->windowTitle(), dataPath("a.tly"));
 
     window->load(dataPath("a.tly"));
-    Scene::getInstance()->emitObjectModifiedSignal(false);
+    makeChange();
     answerMessageBox("Cancel");
     window->close();
     EXPECT_EQ(boxTitle, "Model modified!");
@@ -296,7 +296,7 @@ TEST_F(WindowTest, OpeningOverChangesCanBeCancelled)
     writeScene(dataPath("a.tly"), tly, {"A"});
     window->setCurrentFileFilter(tly);
     window->load(dataPath("a.tly"));
-    Scene::getInstance()->emitObjectModifiedSignal(false);
+    makeChange();
     answerMessageBox("Cancel");
     window->load();
     EXPECT_EQ(boxTitle, "Model modified!");
@@ -306,7 +306,7 @@ TEST_F(WindowTest, OpeningOverChangesCanBeCancelled)
 TEST_F(WindowTest, TheWindowClosesOnlyWhenTheUserAgrees)
 {
     ASSERT_TRUE(startWindow());
-    Scene::getInstance()->emitObjectModifiedSignal(false);
+    makeChange();
     QPointer<TessalyWindow> watched(window);
     answerMessageBox("Cancel");
     window->QWidget::close();

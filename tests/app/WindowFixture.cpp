@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "model/EditTransaction.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/FileFormatPluginInterface.h"
@@ -31,6 +32,10 @@ void WindowTest::SetUp()
 
 void WindowTest::TearDown()
 {
+    for (const QPointer<QTimer>& timer : waitingAnswers)
+    {
+        delete timer.data();
+    }
     delete window;
 }
 
@@ -70,6 +75,7 @@ void WindowTest::whenModal(std::function<bool(QWidget*)> answer)
 {
     // Poll until the dialog runs its own event loop, then answer it once.
     QTimer* timer = new QTimer();
+    waitingAnswers.emplace_back(timer);
     timer->setInterval(5);
     int tries = 0;
     QObject::connect(timer, &QTimer::timeout,
@@ -83,6 +89,20 @@ void WindowTest::whenModal(std::function<bool(QWidget*)> answer)
                          }
                      });
     timer->start();
+}
+
+void WindowTest::makeChange()
+{
+    EditTransaction transaction(QStringLiteral("Change"));
+    if (Object* object = Scene::getInstance()->getActiveObject())
+    {
+        transaction.aboutToMove(object);
+        object->translate(1, 0, 0, false);
+    }
+    else
+    {
+        transaction.addObject(new Object(QStringLiteral("Added")), true);
+    }
 }
 
 void WindowTest::answerMessageBox(const QString& button)

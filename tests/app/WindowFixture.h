@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "SceneFileTest.h"
 #include "TessalyWindow.h"
@@ -27,6 +30,9 @@ protected:
     // the scene is emptied again.
     void writeScene(const QString& path, const QString& filter, const QStringList& names,
                     int surfels = 3);
+
+    // An edit, as the tools make them: moves the active object, or adds one to an empty scene.
+    static void makeChange();
 
     // Answers the next modal message box with the button of that text; the box's title and
     // text are kept.
@@ -51,4 +57,7 @@ protected:
 
 private:
     void whenModal(std::function<bool(QWidget*)> answer);
+
+    // The answers still waiting for their dialog; they end with the test, which they point to.
+    std::vector<QPointer<QTimer>> waitingAnswers;
 };

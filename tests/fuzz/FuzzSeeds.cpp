@@ -1,5 +1,5 @@
 // Writes small valid files of every reader into <directory>/slf, <directory>/tly,
-// <directory>/scan and <directory>/kvb, the starting corpus of the fuzz targets.
+// <directory>/pnx, <directory>/scan and <directory>/kvb, the starting corpus of the fuzz targets.
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -9,6 +9,8 @@
 #include "BaseSurfel.h"
 #include "BrushFuzzSeed.h"
 #include "ElSurfel.h"
+#include "PnxCodec.h"
+#include "PnxMarkerStore.h"
 #include "ScanCodec.h"
 #include "Surfel1.h"
 #include "SurfelListCodec.h"
@@ -42,6 +44,22 @@ void buildScene(int descriptor, int objects, int surfels)
         scene->addObject(object, true, false);
     }
 }
+
+// Two constraints on the first surfels of the active object, so that a seed holds markers.
+class SeedMarkers : public PnxMarkerStore
+{
+public:
+    QVector<Constraint> getConstraints() const override
+    {
+        SurfelCollection* surfels = Scene::getInstance()->getActiveObject()->getSurfelCollection();
+        const SurfelInterface* first = surfels->getFirstSurfel();
+        return {{first, {0.25f, 0.5f}}, {surfels->getNextSurfel(), {0.75f, 1.0f}}};
+    }
+    void replaceConstraints(const QVector<MyGeomkit::textureCoordinate>&,
+                            const QVector<SurfelInterface*>&) override
+    {
+    }
+};
 
 // A scan fuzz input: the byte that chooses the suffix (see ScanReaderFuzz.cpp), then the file.
 bool writeScanSeed(const QString& path, char suffix, const QByteArray& content)
@@ -137,7 +155,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.mkpath("slf") || !dir.mkpath("tly") || !dir.mkpath("scan") || !dir.mkpath("kvb"))
+    if (!dir.mkpath("slf") || !dir.mkpath("tly") || !dir.mkpath("pnx") || !dir.mkpath("scan") ||
+        !dir.mkpath("kvb"))
     {
         return 1;
     }
@@ -158,6 +177,24 @@ int main(int argc, char** argv)
     }
     buildScene(BaseSurfel::PROPERTY_DESCRIPTOR, 0, 0);
     written &= write(&tly, dir.filePath("tly/empty.tly"));
+    // Each surfel class with its own normal compression.
+    PnxCodec pnx;
+    const int compressions[] = {PnxCodec::NO_COMPRESSION, PnxCodec::CUBE_MAP_16,
+                                PnxCodec::CUBE_MAP_32};
+    for (int i = 0; i < 3; ++i)
+    {
+        buildScene(descriptors[i], 2, 2);
+        pnx.setNormalCompression(compressions[i]);
+        written &=
+            write(&pnx, dir.filePath(QStringLiteral("pnx/scene-%1.pnx").arg(descriptors[i])));
+    }
+    buildScene(BaseSurfel::PROPERTY_DESCRIPTOR, 0, 0);
+    written &= write(&pnx, dir.filePath("pnx/empty.pnx"));
+    SeedMarkers markers;
+    PnxCodec marked(&markers);
+    marked.setStoreMarkers(true);
+    buildScene(Surfel1::PROPERTY_DESCRIPTOR, 2, 3);
+    written &= write(&marked, dir.filePath("pnx/marked.pnx"));
     written &= writeScanSeeds(dir);
     Scene::destroyInstance();
     // One channel, colour and position, and every slot.

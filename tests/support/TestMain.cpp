@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "ThreadDrain.h"
+
 int main(int argc, char** argv)
 {
     // Tests never need a display.
@@ -8,7 +10,14 @@ int main(int argc, char** argv)
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    // The toolkit's worker threads end after the application object; the leak check at exit
+    // must not meet one half gone.
+    waitForPooledThreadsToEnd(5000);
+    return result;
 }

@@ -56,10 +56,29 @@ void SplatterWidget::drawXor(const std::function<void(QPainter*)>& draw)
     {
         clearOverlay();
     }
-    QPainter painter(&overlay);
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    // Qt's raster operations fill on a pool of worker threads, whose end the program cannot
+    // wait for; the figure is drawn plainly into a scratch layer instead and XORed in here.
+    if (scratch.size() != overlay.size())
+    {
+        scratch = QImage(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(0);
+    }
+    QPainter painter(&scratch);
     draw(&painter);
     painter.end();
+    for (int y = 0; y < scratch.height(); ++y)
+    {
+        QRgb* figure = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+        QRgb* target = reinterpret_cast<QRgb*>(overlay.scanLine(y));
+        for (int x = 0; x < scratch.width(); ++x)
+        {
+            if (figure[x] != 0)
+            {
+                target[x] ^= figure[x];
+                figure[x] = 0;
+            }
+        }
+    }
     overlayInUse = true;
     update();
 }
@@ -183,8 +202,9 @@ void SplatterWidget::resizeEvent(QResizeEvent* event)
     qCDebug(lcRender, "SplatterWidget: resizeEvent: RECEIVED");
     resizeTimer->start(resizeDelay);
     resizing = true;
+    // Shown for a moment only; the toolkit's smooth scaling would also start worker threads.
     resizedImage = frameBuffer->getImage()->scaled(event->size(), Qt::IgnoreAspectRatio,
-                                                   Qt::SmoothTransformation);
+                                                   Qt::FastTransformation);
     clearOverlay();
     update();
     emit widgetRepainted();

@@ -29,7 +29,8 @@ public:
     void repaintFrame();
     bool isResizing() const { return resizing; }
 
-    // Paints with the given function into the overlay with QPainter::RasterOp_SourceXorDestination.
+    // Paints with the given function into the overlay, XORed with what is there: a pixel the
+    // figure covers flips by the figure's colour.
     void drawXor(const std::function<void(QPainter*)>& draw) override;
     void drawOpaque(const std::function<void(QPainter*)>& draw) override;
     void drawXorLine(QPoint from, QPoint to, QColor colour);
@@ -62,6 +63,8 @@ private:
     // The old picture, scaled to the new size, shown until the frame is rendered again.
     QImage resizedImage;
     QImage overlay;
+    // Empty between draws: the figure of one drawXor() before it is XORed into the overlay.
+    QImage scratch;
     QImage opaqueLayer;
     bool overlayInUse = false;
     bool opaqueInUse = false;

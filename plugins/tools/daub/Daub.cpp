@@ -10,7 +10,7 @@
 
 #include "DaubLog.h"
 #include "StatusBar.h"
-#include "model/EditHistory.h"
+#include "model/EditTransaction.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "model/SurfelCollection.h"
@@ -58,12 +58,12 @@ Daub::Daub()
             &Daub::handleToolOrientationChanged);
     connect(configurationWidget->getTouchingSurfaceRadioButton(), &QRadioButton::toggled, this,
             &Daub::handleTouchingAlignmentChanged);
+    session.setSpacing([this]() { return spacing(); });
 }
 
 Daub::~Daub()
 {
-    closeStroke();
-    disconnectAll();
+    disconnect(brushConnection);
     delete configurationWidget.data();
 }
 
@@ -75,10 +75,14 @@ QToolButton* Daub::addButtonToToolBar(QToolBar* toolBar)
                               QStringLiteral("Resources/DaubIcon_disabled.png")),
         {QStringLiteral("Brush Tool"), QStringLiteral("Paint with a brush"), QString(),
          QStringLiteral(
-             "<img source=\"brush\"> Click this button to draw on the 3D-surface:<ul><li>Control + "
-             "middle mouse button: change brush height</li><li>Shift + middle mouse button: change "
-             "brush width</li><li>Alt + middle mouse button: change scale </li><li>Shift + right "
-             "mouse button: change intrusion</li></ul>")});
+             "<img src=\"Resources/DaubIcon.png\"> Click this button to paint and sculpt the "
+             "active object with the selected brush:<ul><li>left mouse button: stamp the brush; "
+             "a drag from press to release is one stroke of Undo</li><li>middle mouse button, "
+             "dragged up or down: make the tool smaller or larger</li><li>Shift, Control or Alt "
+             "+ middle mouse button: change only its width, height or depth</li><li>right mouse "
+             "button: turn the tool about its normal</li><li>2, 8, 4, 6: tilt the fixed direction "
+             "(\"Fixed Direction\" orientation)</li><li>I: turn the depth to the other side of "
+             "the surface</li></ul>")});
     toolButton->setEnabled(isAvailable());
     return toolButton;
 }
@@ -93,73 +97,30 @@ bool Daub::isAvailable() const
 
 void Daub::selectTool()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     RendererManager* manager = RendererManager::getInstance();
-    mainRenderer = manager->getMainRenderer();
-    if (mainRenderer == nullptr || manager->getAuxiliaryRenderer() == nullptr)
+    if (manager->getMainRenderer() == nullptr || manager->getAuxiliaryRenderer() == nullptr)
     {
         qCWarning(daubLog) << "Daub: selectTool: no main or auxiliary renderer";
-        QApplication::restoreOverrideCursor();
         return;
     }
     selected = true;
+    brush = nullptr;
     BrushChooserTool* chooser = brushChooser();
     handleSelectedBrushChanged(chooser != nullptr ? chooser->getSelectedBrush() : nullptr);
-
-    disconnectAll();
-    Scene* scene = Scene::getInstance();
-    connections << connect(scene, &Scene::sceneMoved, this, &Daub::handleSceneMoved)
-                << connect(Configuration::getInstance(), &Configuration::viewPortSizeChanged, this,
-                           &Daub::handleViewPortSizeChanged)
-                << connect(scene, &Scene::activeObjectChanged, this,
-                           &Daub::handleActiveObjectChanged);
+    disconnect(brushConnection);
     if (chooser != nullptr)
     {
-        connections << connect(chooser, &BrushChooserTool::brushChanged, this,
-                               &Daub::handleSelectedBrushChanged);
+        brushConnection = connect(chooser, &BrushChooserTool::brushChanged, this,
+                                  &Daub::handleSelectedBrushChanged);
     }
-    if (QWidget* widget = mainRenderer->getRendererWidget())
-    {
-        widget->setMouseTracking(true);
-    }
-    cursorReady = false;
-    surfelsReplaced = false;
-    QApplication::restoreOverrideCursor();
 }
 
 void Daub::deselectTool()
 {
-    closeStroke();
-    if (selected)
-    {
-        Scene::getInstance()->emitObjectModifiedSignal(surfelsReplaced);
-    }
-    if (mainRenderer != nullptr)
-    {
-        if (QWidget* widget = mainRenderer->getRendererWidget())
-        {
-            widget->setMouseTracking(false);
-        }
-    }
-    // The outline would otherwise stay on the picture until the next frame.
-    if (mapper)
-    {
-        mapper->eraseCursor();
-    }
-    mapper.reset();
+    session.stop();
+    disconnect(brushConnection);
     painter.reset();
-    disconnectAll();
     selected = false;
-    cursorReady = false;
-}
-
-void Daub::disconnectAll()
-{
-    for (const QMetaObject::Connection& connection : connections)
-    {
-        disconnect(connection);
-    }
-    connections.clear();
 }
 
 void Daub::handleSelectedBrushChanged(const Brush* newBrush)
@@ -167,35 +128,33 @@ void Daub::handleSelectedBrushChanged(const Brush* newBrush)
     brush = newBrush;
     if (selected && brush != nullptr)
     {
-        if (mapper)
+        // The outline has the brush's size: one brush pixel a patch pixel.
+        if (session.isStarted())
         {
-            mapper->handleBufferSizeChanged(brush->getSize(), true);
+            session.setBufferSize(brush->getSize());
         }
-        else
+        else if (!session.start(brush->getSize(), OrthoMapper::PYRAMID))
         {
-            mapper = std::make_unique<OrthoMapper>(brush->getSize(), OrthoMapper::PYRAMID);
+            brush = nullptr;
         }
-        if (painter)
+        if (brush != nullptr)
         {
-            painter->setBrush(brush);
+            if (painter)
+            {
+                painter->setBrush(brush);
+            }
+            else
+            {
+                painter = std::make_unique<Painter>(brush);
+            }
+            handleToolOrientationChanged();
+            handleTouchingAlignmentChanged();
         }
-        else
-        {
-            painter = std::make_unique<Painter>(brush);
-        }
-        handleToolOrientationChanged();
-        handleTouchingAlignmentChanged();
     }
     else if (selected)
     {
-        closeStroke();
-        if (mapper)
-        {
-            mapper->eraseCursor();
-        }
-        mapper.reset();
+        session.stop();
         painter.reset();
-        cursorReady = false;
     }
     if (toolButton)
     {
@@ -205,7 +164,7 @@ void Daub::handleSelectedBrushChanged(const Brush* newBrush)
 
 void Daub::handleToolOrientationChanged()
 {
-    if (mapper && configurationWidget)
+    if (OrthoMapper* mapper = getMapper(); mapper != nullptr && configurationWidget)
     {
         mapper->setToolOrientation(configurationWidget->isOrientationNormal());
     }
@@ -213,7 +172,7 @@ void Daub::handleToolOrientationChanged()
 
 void Daub::handleTouchingAlignmentChanged()
 {
-    if (mapper && configurationWidget)
+    if (OrthoMapper* mapper = getMapper(); mapper != nullptr && configurationWidget)
     {
         mapper->setTouchingPointAlignment(configurationWidget->isTouchingReference());
     }
@@ -221,35 +180,7 @@ void Daub::handleTouchingAlignmentChanged()
 
 void Daub::handleRendererWidgetRepainted()
 {
-    if (mapper)
-    {
-        // A new frame comes with an empty overlay; the outline goes back on it. A reset here
-        // would drop the reference copy and the last patch that the spacing is measured from.
-        mapper->handleOverlayCleared();
-        mapper->renderCursor();
-    }
-}
-
-void Daub::handleSceneMoved()
-{
-    if (mapper)
-    {
-        mapper->reset();
-        redrawCursor();
-    }
-}
-
-void Daub::handleActiveObjectChanged()
-{
-    handleSceneMoved();
-}
-
-void Daub::handleViewPortSizeChanged()
-{
-    if (mapper)
-    {
-        mapper->reset();
-    }
+    session.handleRendererWidgetRepainted();
 }
 
 float Daub::spacing() const
@@ -257,14 +188,9 @@ float Daub::spacing() const
     return configurationWidget ? configurationWidget->getSpacing() : 0.0f;
 }
 
-void Daub::redrawCursor()
-{
-    cursorReady = mapper->drawCursor(cursorPosition, spacing());
-}
-
 void Daub::handleMousePressEvent(QMouseEvent* event)
 {
-    if (!cursorReady || brush == nullptr || !mapper)
+    if (getMapper() == nullptr)
     {
         return;
     }
@@ -272,27 +198,19 @@ void Daub::handleMousePressEvent(QMouseEvent* event)
     {
         stamp();
     }
-    else if (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton)
+    else
     {
-        mapper->initAdjustCursorShape();
-        pressPosition = event->position().toPoint();
+        session.press(event);
     }
 }
 
 void Daub::handleMouseMoveEvent(QMouseEvent* event)
 {
-    if (brush == nullptr || !mapper)
+    if (getMapper() == nullptr)
     {
         return;
     }
-    const QPoint position = event->position().toPoint();
-    const int delta = position.y() - pressPosition.y();
-    if (!mapper->adjustCursorShapeForDrag(MouseButtonState::of(event), delta))
-    {
-        cursorPosition =
-            Vector2D(static_cast<float>(position.x()), static_cast<float>(position.y()));
-    }
-    redrawCursor();
+    session.move(event);
     if (MouseButtonState::of(event) == MouseButtonState::LEFT)
     {
         stamp();
@@ -303,13 +221,14 @@ void Daub::handleMouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
     {
-        closeStroke();
+        session.endStroke();
     }
 }
 
 void Daub::handleKeyPressEvent(QKeyEvent* event)
 {
-    if (!mapper)
+    OrthoMapper* mapper = getMapper();
+    if (mapper == nullptr)
     {
         event->ignore();
         return;
@@ -344,7 +263,7 @@ void Daub::handleKeyPressEvent(QKeyEvent* event)
         normal = normal / normal.getLength();
     }
     mapper->setFixedToolNormal(normal);
-    redrawCursor();
+    session.redraw();
     if (!handled)
     {
         event->ignore();
@@ -356,27 +275,10 @@ void Daub::handleKeyReleaseEvent(QKeyEvent* event)
     event->ignore();
 }
 
-void Daub::openStroke(const QString& text)
-{
-    if (!strokeOpen)
-    {
-        EditHistory::getInstance()->beginStep(text);
-        strokeOpen = true;
-    }
-}
-
-void Daub::closeStroke()
-{
-    if (strokeOpen)
-    {
-        strokeOpen = false;
-        EditHistory::getInstance()->endStep();
-    }
-}
-
 void Daub::stamp()
 {
-    if (!cursorReady || !mapper || !painter || brush == nullptr || !configurationWidget)
+    OrthoMapper* mapper = getMapper();
+    if (!isCursorReady() || !painter || !configurationWidget)
     {
         return;
     }
@@ -387,7 +289,8 @@ void Daub::stamp()
         return;
     }
     const bool brushSampling = configurationWidget->isBrushSampling();
-    openStroke(brushSampling ? QStringLiteral("Sculpt Stroke") : QStringLiteral("Paint Stroke"));
+    session.stroke(brushSampling ? QStringLiteral("Sculpt Stroke")
+                                 : QStringLiteral("Paint Stroke"));
     if (brushSampling)
     {
         // A patch with background pixels has no surface to take a grid from.
@@ -405,6 +308,7 @@ void Daub::stamp()
 
 bool Daub::stampBrushSampling(Object* object)
 {
+    OrthoMapper* mapper = getMapper();
     FrameBufferInterface* patch = mapper->getFrameBuffer();
     SurfelCollection* collection = object->getSurfelCollection();
     const int w = brush->getSize().width();
@@ -450,24 +354,18 @@ bool Daub::stampBrushSampling(Object* object)
 
     const QVector<SurfelInterface*> old = patch->getSurfelsInViewFrustum();
     const int n = std::min(patch->getNofSplatInfoEntries(), static_cast<int>(old.size()));
-    mainRenderer->subtractFromFrame(&old, n, 2, false);
-    EditHistory* history = EditHistory::getInstance();
-    for (SurfelInterface* surfel : grid)
-    {
-        history->recordInsertion(object, surfel);
-    }
+    EditTransaction* transaction = session.getStroke();
+    transaction->surfelsAdded(object, grid.constData(), w * h);
     // The history keeps the old surfels, so that undo can put them back.
-    history->removeSurfels(object, old.constData(), n);
-    mainRenderer->addToFrame(&grid, w * h, 2, true);
-    surfelsReplaced = true;
-    Scene::getInstance()->emitObjectModifiedSignal(false);
+    transaction->removeSurfels(object, old.constData(), n);
+    transaction->flush();
     qCDebug(daubLog, "Daub: stampBrushSampling: %d surfels replaced by a %d x %d grid", n, w, h);
     return true;
 }
 
 bool Daub::stampSurfaceSampling()
 {
-    FrameBufferInterface* patch = mapper->getFrameBuffer();
+    FrameBufferInterface* patch = getMapper()->getFrameBuffer();
     if (patch == nullptr)
     {
         return false;
@@ -490,12 +388,10 @@ bool Daub::stampSurfaceSampling()
             messageTimeout);
         return false;
     }
-    mainRenderer->subtractFromFrame(&surfels, n, 2, false);
-    EditHistory::getInstance()->recordChanges(surfels.constData(), n,
-                                              painter->getChangedProperties(false));
+    EditTransaction* transaction = session.getStroke();
+    transaction->aboutToChange(surfels.constData(), n, painter->getChangedProperties(false));
     painter->paint(surfels, n, coordinates, 1.0f, nullptr, false);
-    mainRenderer->addToFrame(&surfels, n, 2, true);
-    Scene::getInstance()->emitObjectModifiedSignal(false);
+    transaction->flush();
     qCDebug(daubLog, "Daub: stampSurfaceSampling: %d surfels painted", n);
     return true;
 }

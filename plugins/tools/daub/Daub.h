@@ -8,14 +8,13 @@
 #include <memory>
 
 #include "BrushConfigurationWidget.h"
-#include "Vector2D.h"
+#include "painting/MapperSession.h"
 #include "plugins/ToolInterface.h"
 
 class Brush;
 class Object;
 class OrthoMapper;
 class Painter;
-class RendererInterface;
 class SurfelInterface;
 
 // Paints and sculpts with the selected brush. An orthographic mapper shows the tool on the
@@ -48,29 +47,22 @@ public:
     {
         return configurationWidget.data();
     }
-    bool isCursorReady() const { return cursorReady; }
+    bool isCursorReady() const { return brush != nullptr && session.isReady(); }
     // Null while the tool is not selected or has no brush.
-    OrthoMapper* getMapper() const { return mapper.get(); }
+    OrthoMapper* getMapper() const { return brush != nullptr ? session.getMapper() : nullptr; }
 
 public slots:
     void handleRendererWidgetRepainted() override;
-    void handleActiveObjectChanged();
     void handleSelectedBrushChanged(const Brush* brush);
-    void handleSceneMoved();
-    void handleViewPortSizeChanged();
     void handleToolOrientationChanged();
     void handleTouchingAlignmentChanged();
 
 private:
     float spacing() const;
-    void redrawCursor();
     void stamp();
     // Replaces the surfels under the tool by a painted grid; false when nothing changed.
     bool stampBrushSampling(Object* object);
     bool stampSurfaceSampling();
-    void openStroke(const QString& text);
-    void closeStroke();
-    void disconnectAll();
 
     QPointer<QToolButton> toolButton;
     std::unique_ptr<QCursor> toolCursor;
@@ -78,14 +70,8 @@ private:
     // shut-down, which the guarded pointer notices.
     QPointer<BrushConfigurationWidget> configurationWidget;
     const Brush* brush = nullptr;
-    std::unique_ptr<OrthoMapper> mapper;
+    MapperSession session{QStringLiteral("Daub")};
     std::unique_ptr<Painter> painter;
-    RendererInterface* mainRenderer = nullptr;
     bool selected = false;
-    bool cursorReady = false;
-    Vector2D cursorPosition;
-    QPoint pressPosition;
-    bool surfelsReplaced = false;
-    bool strokeOpen = false;
-    QVector<QMetaObject::Connection> connections;
+    QMetaObject::Connection brushConnection;
 };

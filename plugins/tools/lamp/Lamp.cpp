@@ -52,9 +52,9 @@ QToolButton* Lamp::addButtonToToolBar(QToolBar* toolBar)
                               QStringLiteral("Resources/LampIcon_disabled.png")),
         {QStringLiteral("Light Tool"), QStringLiteral("Control the lighting of the scene"),
          QString(),
-         QStringLiteral(
-             "<img source=\"light\"> Click this button to control the scene lighting using the "
-             "mouse:<ul><li>Press left mouse button to set light direction</ul>")});
+         QStringLiteral("<img src=\"Resources/LampIcon.png\"> Click this button to control the "
+                        "scene lighting using the "
+                        "mouse:<ul><li>Press left mouse button to set light direction</ul>")});
     toolButton->setEnabled(true);
 
     delete configurationWidget.data();

@@ -2,7 +2,7 @@
 
 #include "ModeFilter.h"
 #include "SieveLog.h"
-#include "model/EditHistory.h"
+#include "model/EditTransaction.h"
 #include "model/Scene.h"
 #include "painting/OrthoMapper.h"
 #include "plugins/FrameBufferInterface.h"
@@ -51,7 +51,6 @@ Sieve::Sieve()
 
 Sieve::~Sieve()
 {
-    endStroke();
     delete configurationWidget.data();
 }
 
@@ -63,10 +62,10 @@ QToolButton* Sieve::addButtonToToolBar(QToolBar* toolBar)
                               QStringLiteral("Resources/SieveIcon_disabled.png")),
         {QStringLiteral("Filter Tool"), QStringLiteral("Paint with a filter"), QString(),
          QStringLiteral(
-             "<img source=\"Filter\"> Click this button to filter the 3D-surface:<ul><li>Control + "
-             "middle mouse button: change filter height</li><li>Shift + middle mouse button: "
-             "change "
-             "filter width</li><li>Alt + middle mouse button: change scale </li>")});
+             "<img src=\"Resources/SieveIcon.png\"> Click this button to filter the "
+             "3D-surface:<ul><li>Control + middle mouse button: change filter height</li><li>Shift "
+             "+ middle mouse button: change filter width</li><li>Alt + middle mouse button: "
+             "change scale </li>")});
     toolButton->setEnabled(isAvailable());
     return toolButton;
 }
@@ -80,58 +79,24 @@ bool Sieve::isAvailable() const
 
 void Sieve::selectTool()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    RendererManager* manager = RendererManager::getInstance();
-    mainRenderer = manager->getMainRenderer();
-    if (mainRenderer == nullptr || manager->getAuxiliaryRenderer() == nullptr)
-    {
-        qCWarning(sieveLog) << "Sieve: selectTool: no main or auxiliary renderer";
-        QApplication::restoreOverrideCursor();
-        return;
-    }
     const QSize bufferSize =
         configurationWidget ? configurationWidget->getBufferSize() : QSize(64, 64);
-    mapper = std::make_unique<OrthoMapper>(bufferSize, OrthoMapper::LINE);
-    // The tool follows the surface normal and reads the live depth.
-    mapper->setToolOrientation(true);
-    mapper->setTouchingPointAlignment(false);
-    sceneMovedConnection =
-        connect(Scene::getInstance(), &Scene::sceneMoved, this, &Sieve::handleSceneMoved);
-    viewPortSizeConnection =
-        connect(Configuration::getInstance(), &Configuration::viewPortSizeChanged, this,
-                &Sieve::handleViewPortSizeChanged);
-    if (QWidget* widget = mainRenderer->getRendererWidget())
+    if (session.start(bufferSize, OrthoMapper::LINE))
     {
-        widget->setMouseTracking(true);
+        // The tool follows the surface normal and reads the live depth.
+        session.getMapper()->setToolOrientation(true);
+        session.getMapper()->setTouchingPointAlignment(false);
     }
-    cursorReady = false;
-    QApplication::restoreOverrideCursor();
 }
 
 void Sieve::deselectTool()
 {
-    endStroke();
-    if (mainRenderer != nullptr)
-    {
-        if (QWidget* widget = mainRenderer->getRendererWidget())
-        {
-            widget->setMouseTracking(false);
-        }
-    }
-    // The outline would otherwise stay on the picture until the next frame.
-    if (mapper)
-    {
-        mapper->eraseCursor();
-    }
-    mapper.reset();
-    disconnect(sceneMovedConnection);
-    disconnect(viewPortSizeConnection);
-    cursorReady = false;
+    session.stop();
 }
 
 void Sieve::handleMousePressEvent(QMouseEvent* event)
 {
-    if (!mapper || !cursorReady)
+    if (!session.isStarted())
     {
         return;
     }
@@ -139,27 +104,19 @@ void Sieve::handleMousePressEvent(QMouseEvent* event)
     {
         filter();
     }
-    else if (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton)
+    else
     {
-        mapper->initAdjustCursorShape();
-        pressPosition = event->position().toPoint();
+        session.press(event);
     }
 }
 
 void Sieve::handleMouseMoveEvent(QMouseEvent* event)
 {
-    if (!mapper)
+    if (!session.isStarted())
     {
         return;
     }
-    const QPoint position = event->position().toPoint();
-    const int delta = position.y() - pressPosition.y();
-    if (!mapper->adjustCursorShapeForDrag(MouseButtonState::of(event), delta))
-    {
-        cursorPosition =
-            Vector2D(static_cast<float>(position.x()), static_cast<float>(position.y()));
-    }
-    cursorReady = mapper->drawCursor(cursorPosition, 0.0f);
+    session.move(event);
     if (MouseButtonState::of(event) == MouseButtonState::LEFT)
     {
         filter();
@@ -170,7 +127,7 @@ void Sieve::handleMouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
     {
-        endStroke();
+        session.endStroke();
     }
 }
 
@@ -186,34 +143,13 @@ void Sieve::handleKeyReleaseEvent(QKeyEvent* event)
 
 void Sieve::handleRendererWidgetRepainted()
 {
-    if (mapper)
-    {
-        // A new frame comes with a clean overlay: the outline the mapper believes drawn is
-        // gone, and drawing it "again" would only erase it.
-        mapper->handleOverlayCleared();
-        cursorReady = mapper->drawCursor(cursorPosition, 0.0f);
-    }
-}
-
-void Sieve::handleSceneMoved()
-{
-    if (mapper)
-    {
-        mapper->reset();
-    }
-}
-
-void Sieve::handleViewPortSizeChanged()
-{
-    if (mapper)
-    {
-        mapper->reset();
-    }
+    session.handleRendererWidgetRepainted();
 }
 
 bool Sieve::filter()
 {
-    if (!mapper || !cursorReady || !configurationWidget)
+    OrthoMapper* mapper = session.getMapper();
+    if (mapper == nullptr || !session.isReady() || !configurationWidget)
     {
         return false;
     }
@@ -245,9 +181,7 @@ bool Sieve::filter()
 
     const FilteredImage filtered = filterPatch(*auxFrameBuffer, size);
 
-    mapper->eraseCursor();
-    mainRenderer->subtractFromFrame(&surfels, count, 2, false);
-    // Only the surfels whose colour changes go into the stroke's undo step.
+    // Only the surfels whose colour changes go into the stroke's undo step and the picture.
     QVector<SurfelInterface*> changed;
     QVector<QRgb> newColours;
     for (int i = 0; i < count; ++i)
@@ -259,32 +193,15 @@ bool Sieve::filter()
             newColours.append(filtered.colours[pixel]);
         }
     }
-    if (!strokeOpen)
-    {
-        EditHistory::getInstance()->beginStep(QStringLiteral("Filter Stroke"));
-        strokeOpen = true;
-    }
-    EditHistory::getInstance()->recordChanges(changed.constData(), int(changed.size()),
-                                              SurfelInterface::DIFFUSE_COLOR);
+    EditTransaction* transaction = session.stroke(QStringLiteral("Filter Stroke"));
+    transaction->aboutToChange(changed, SurfelInterface::DIFFUSE_COLOR);
     Scene* scene = Scene::getInstance();
     for (int i = 0; i < changed.size(); ++i)
     {
         scene->setSurfelDiffuseColor(changed[i], newColours[i], false);
     }
-    mainRenderer->addToFrame(&surfels, count, 2, true);
-    // The new frame may already have brought the outline back through the repaint handler.
-    mapper->showCursor();
-    scene->emitObjectModifiedSignal(false);
+    transaction->flush();
     qCDebug(sieveLog, "Sieve: filter: %d surfels in a %d x %d patch, %d changed", count,
             size.width(), size.height(), int(changed.size()));
     return true;
-}
-
-void Sieve::endStroke()
-{
-    if (strokeOpen)
-    {
-        strokeOpen = false;
-        EditHistory::getInstance()->endStep();
-    }
 }

@@ -6,11 +6,8 @@
 #include <memory>
 
 #include "FilterConfigurationWidget.h"
-#include "Vector2D.h"
+#include "painting/MapperSession.h"
 #include "plugins/ToolInterface.h"
-
-class OrthoMapper;
-class RendererInterface;
 
 // Filters the diffuse colours of the surface under the mouse: an orthographic mapper renders
 // the patch under a rectangular tool into an image buffer of the chosen resolution, a mode
@@ -42,30 +39,20 @@ public:
     {
         return configurationWidget.data();
     }
-    bool isCursorReady() const { return cursorReady; }
+    bool isCursorReady() const { return session.isReady(); }
 
 public slots:
     void handleRendererWidgetRepainted() override;
     void handleModelChanged() {}
-    void handleSceneMoved();
-    void handleViewPortSizeChanged();
 
 private:
     // One filtering step at the cursor; false when nothing was changed.
     bool filter();
-    void endStroke();
 
     QPointer<QToolButton> toolButton;
     std::unique_ptr<QCursor> toolCursor;
     // Owned by the tool; the settings window only shows it and may delete it first at
     // shut-down, which the guarded pointer notices.
     QPointer<FilterConfigurationWidget> configurationWidget;
-    std::unique_ptr<OrthoMapper> mapper;
-    RendererInterface* mainRenderer = nullptr;
-    bool cursorReady = false;
-    Vector2D cursorPosition;
-    QPoint pressPosition;
-    QMetaObject::Connection sceneMovedConnection;
-    QMetaObject::Connection viewPortSizeConnection;
-    bool strokeOpen = false;
+    MapperSession session{QStringLiteral("Sieve")};
 };

@@ -316,18 +316,29 @@ TEST_F(OrthoMapperTest, VisualizedPatchShowsBothViewers)
 
 TEST_F(OrthoMapperTest, DepthsAreMeasuredInTheActiveObjectsUnits)
 {
-    // The same plate made four times smaller in its own coordinates and scaled up by its
-    // object: the picture is the same, but one camera unit is a quarter of an object unit.
+    // The plate made four times smaller in its own coordinates and scaled up by its object,
+    // with a square in the middle raised 2 object units (8 camera units) toward the eye: the
+    // picture is the same as of a plate in camera units, but one camera unit is a quarter of
+    // an object unit.
     Scene::getInstance()->removeObject(plate, false);
     Object* scaled = new Object("scaled");
-    scaled->getSurfelCollection()->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
-    for (float y = -25.0f; y <= 25.0f + 1e-4f; y += 0.5f)
+    SurfelCollection* collection = scaled->getSurfelCollection();
+    collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+    const float plateZInObject = objectZ(plateZ) / 4.0f;
+    const struct
     {
-        for (float x = -25.0f; x <= 25.0f + 1e-4f; x += 0.5f)
+        float half, step, z;
+    } layers[] = {{25.0f, 0.5f, plateZInObject}, {3.0f, 0.25f, plateZInObject + 2.0f}};
+    for (const auto& layer : layers)
+    {
+        for (float y = -layer.half; y <= layer.half + 1e-4f; y += layer.step)
         {
-            scaled->getSurfelCollection()->addSurfel(
-                Vector3D(x, y, objectZ(plateZ) / 4.0f), Vector3D(0, 0, 1), Vector3D(), Vector3D(),
-                0.4f, plateColour, 0xff000000u, 0, 0.5f, 0.75f, 0.25f, 0.0f, {0.0f, 0.0f}, false);
+            for (float x = -layer.half; x <= layer.half + 1e-4f; x += layer.step)
+            {
+                collection->addSurfel(Vector3D(x, y, layer.z), Vector3D(0, 0, 1), Vector3D(),
+                                      Vector3D(), 0.8f * layer.step, plateColour, 0xff000000u, 0,
+                                      0.5f, 0.75f, 0.25f, 0.0f, {0.0f, 0.0f}, false);
+            }
         }
     }
     scaled->setScale(4.0f, 4.0f, 4.0f, false);
@@ -341,12 +352,23 @@ TEST_F(OrthoMapperTest, DepthsAreMeasuredInTheActiveObjectsUnits)
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     bool allCovered = false;
     ASSERT_TRUE(mapper.reconstructSurfaceFunction(allCovered));
+    ASSERT_TRUE(allCovered);
     EXPECT_NEAR(mapper.objectUnitsPerCameraUnit(), 0.25f, 1e-4f);
     EXPECT_NEAR(mapper.getZScale(), 2.0f, 1e-4f);
-    // Carving distances and their direction are in object units too: a flat plate lies at
-    // distance 0 from its own farthest point, along a unit direction.
+    // Carving distances and their direction are in object units too: the square stands
+    // 2 units above the plate, the plate lies at its own farthest point, and the direction is
+    // a unit one.
     ChannelComponent distances(QSize(32, 16));
     const Vector3D direction = mapper.setDistancesToToolPlane(&distances);
     EXPECT_NEAR(direction.getLength(), 1.0f, 1e-5f);
-    EXPECT_NEAR(distances.getValue(16, 8), 0.0f, 1e-3f);
+    EXPECT_NEAR(direction.z, 1.0f, 1e-3f);
+    // The tool is 64 x 32 camera units, 2 a brush pixel; the square 24 x 24 in the middle.
+    EXPECT_NEAR(distances.getValue(16, 8), 2.0f, 0.05f);
+    EXPECT_NEAR(distances.getValue(13, 5), 2.0f, 0.05f);
+    EXPECT_NEAR(distances.getValue(0, 0), 0.0f, 0.05f);
+    EXPECT_NEAR(distances.getValue(31, 15), 0.0f, 0.05f);
+    // A surfel put on the square lies on it, in object coordinates.
+    SurfelInterface* inserted = mapper.insertNewSurfel(collection, 16, 8);
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_NEAR(inserted->getPosition().z, plateZInObject + 2.0f, 0.05f);
 }

@@ -240,14 +240,15 @@ TEST_F(FormatDirectory, DestroyingTheManagerDeletesItsObjectBeforeUnloading)
     EXPECT_FALSE(QLibrary(path).isLoaded());
 }
 
-TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneSurfelListAndScanFormats)
+TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneSurfelListPnxAndScanFormats)
 {
     FileFormatPluginManager* manager = FileFormatPluginManager::getInstance();
     ASSERT_TRUE(manager->initialize(QStringLiteral(TESSALY_FORMAT_DIR)));
     // The scan format comes first and must leave the program's own files to their formats.
     EXPECT_EQ(FileFormatPluginRegistry::getInstance()->getFilters(),
               QStringList({"Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl)",
-                           "Surfel List File (*.slf)", "Tessaly Scene (*.tly)"}));
+                           "Surfel File Format (*.pnx)", "Surfel List File (*.slf)",
+                           "Tessaly Scene (*.tly)"}));
     QByteArray scene(64, '\0');
     std::memcpy(scene.data(), "Tessaly Scene", 14);
     FileFormatPluginInterface* plugin = manager->probe(scene.constData());
@@ -258,6 +259,11 @@ TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneSurfelListAndScanFormats)
     plugin = manager->probe(list.constData());
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->getFileSuffix(), "slf");
+    QByteArray pnx(64, '\0');
+    std::memcpy(pnx.data(), "GFLF", 4);
+    plugin = manager->probe(pnx.constData());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getFileSuffix(), "pnx");
     FileFormatPluginManager::destroyInstance();
     Configuration::destroyInstance();
 }

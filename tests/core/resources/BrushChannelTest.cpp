@@ -1,19 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "BrushTestImages.h"
 #include "resources/BrushChannel.h"
-
-namespace
-{
-
-float luminanceOf(QRgb pixel)
-{
-    return (0.3f * float(qRed(pixel)) + 0.59f * float(qGreen(pixel)) +
-            0.11f * float(qBlue(pixel))) *
-           0.003921569f;
-}
-
-} // namespace
 
 TEST(BrushChannel, ColourComponentsHoldTheChannelsOverTwoHundredFiftyFive)
 {
@@ -35,22 +25,39 @@ TEST(BrushChannel, ColourComponentsHoldTheChannelsOverTwoHundredFiftyFive)
 
 TEST(BrushChannel, OneOrTwoComponentsTakeTheLuminanceInTheFirstOnly)
 {
-    const QImage image = makeTestImage(5, 4, 2);
+    // Luminance weighs red 0.3, green 0.59 and blue 0.11, over 255.
+    const struct
+    {
+        QRgb pixel;
+        float luminance;
+    } pixels[] = {
+        {qRgb(255, 0, 0), 0.3f},
+        {qRgb(0, 255, 0), 0.59f},
+        {qRgb(0, 0, 255), 0.11f},
+        {qRgb(255, 255, 255), 1.0f},
+        {qRgb(100, 50, 20), 0.24196078f},
+        {qRgb(10, 200, 30), 0.48745098f},
+        {qRgb(0, 0, 0), 0.0f},
+    };
+    const int width = int(std::size(pixels));
+    QImage image(width, 1, QImage::Format_RGB32);
+    for (int x = 0; x < width; ++x)
+    {
+        image.setPixel(x, 0, pixels[x].pixel);
+    }
     for (int count : {1, 2})
     {
         SCOPED_TRACE(count);
-        const BrushChannel channel(QSize(5, 4), count, 1.0f, &image);
+        const BrushChannel channel(QSize(width, 1), count, 1.0f, &image);
         ASSERT_EQ(channel.getNOfComponents(), count);
-        for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < width; ++x)
         {
-            for (int x = 0; x < 5; ++x)
+            EXPECT_NEAR(channel.getComponent(0)->getValue(x, 0), pixels[x].luminance, 1e-6f)
+                << std::hex << pixels[x].pixel;
+            if (count == 2)
             {
-                EXPECT_EQ(channel.getComponent(0)->getValue(x, y), luminanceOf(image.pixel(x, y)));
-                if (count == 2)
-                {
-                    // The position's second component is the mapper's, not the bitmap's.
-                    EXPECT_EQ(channel.getComponent(1)->getValue(x, y), 0.0f);
-                }
+                // The position's second component is the mapper's, not the bitmap's.
+                EXPECT_EQ(channel.getComponent(1)->getValue(x, 0), 0.0f);
             }
         }
     }
@@ -75,7 +82,7 @@ TEST(BrushChannel, TheBitmapStaysAtItsOwnResolutionWhileComponentsTakeTheBrushSi
     const BrushChannel channel(QSize(4, 3), 1, 1.0f, &image);
     EXPECT_EQ(channel.getBitmap()->size(), QSize(40, 20));
     EXPECT_EQ(channel.getComponent(0)->getNOfValues(), 12);
-    EXPECT_FLOAT_EQ(channel.getComponent(0)->getValue(3, 2), 128 * 0.003921569f);
+    EXPECT_NEAR(channel.getComponent(0)->getValue(3, 2), 0.50196078f, 1e-6f);
 }
 
 TEST(BrushChannel, ComponentIndicesOutsideTheChannelGiveNull)

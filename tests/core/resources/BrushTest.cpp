@@ -2,8 +2,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "BrushTestImages.h"
 #include "FileSizeLimit.h"
+#include "ReadOnlyDirectory.h"
+#include "StatusBar.h"
 #include "model/SurfelInterface.h"
 #include "resources/Brush.h"
 
@@ -275,11 +279,20 @@ TEST_F(BrushFiles, BitmapNamesThatLeaveTheDirectoryDropTheirChannel)
         ASSERT_TRUE(writeAll(brushes + "/b.kvb", "KVLRBDFT\n4 4\n2\n8 " + name + " alpha " + name +
                                                      "\n16 good.bmp alpha good.bmp\n"));
         Brush brush;
+        QSignalSpy said(StatusBar::getInstance(), &StatusBar::messageShown);
         ASSERT_EQ(brush.load(brushes, QStringLiteral("b.kvb")), 1);
         EXPECT_FALSE(brush.hasChannel(S::DIFFUSE_COLOR));
         EXPECT_FALSE(brush.hasAlphaChannel(S::DIFFUSE_COLOR));
         EXPECT_TRUE(brush.hasChannel(S::SPECULAR_COLOR)) << "the reader stays in step";
         EXPECT_TRUE(brush.hasAlphaChannel(S::SPECULAR_COLOR));
+        // The user is told which channels went and why.
+        const QString why =
+            QStringLiteral("its bitmap name \"%1\" leads out of the brush's folder").arg(name);
+        ASSERT_EQ(said.count(), 2);
+        EXPECT_EQ(said.at(0).at(0).toString(),
+                  QStringLiteral("Brush \"b\" has no Diff.Color channel: ") + why);
+        EXPECT_EQ(said.at(1).at(0).toString(),
+                  QStringLiteral("Brush \"b\" has no Diff.Color alpha channel: ") + why);
     }
 }
 
@@ -292,7 +305,9 @@ TEST_F(BrushFiles, SavingRefusesNamesThatLeaveTheDirectoryAndAMissingDirectory)
         SCOPED_TRACE(name);
         Brush brush(QString::fromLatin1(name), QSize(4, 4));
         brush.setChannel(S::DIFFUSE_COLOR, 1.0f, &image);
-        EXPECT_EQ(brush.save(path("brushes")), -1);
+        QString reason;
+        EXPECT_EQ(brush.save(path("brushes"), &reason), -1);
+        EXPECT_EQ(reason, QStringLiteral("\"%1\" cannot be a file name").arg(name));
     }
     EXPECT_TRUE(QDir(path("brushes")).isEmpty());
     EXPECT_EQ(QDir(directory()).entryList(QDir::Files).size(), 0);
@@ -307,7 +322,9 @@ TEST_F(BrushFiles, SavingRefusesNamesThatLeaveTheDirectoryAndAMissingDirectory)
 
     Brush nowhere(QStringLiteral("nowhere"), QSize(4, 4));
     nowhere.setChannel(S::DIFFUSE_COLOR, 1.0f, &image);
-    EXPECT_EQ(nowhere.save(QString()), -1);
+    QString reason;
+    EXPECT_EQ(nowhere.save(QString(), &reason), -1);
+    EXPECT_EQ(reason, QStringLiteral("no brush directory is set"));
 }
 
 TEST_F(BrushFiles, ALoadedBrushIsSavedWhereItCameFrom)
@@ -345,18 +362,45 @@ TEST_F(BrushFiles, ASaveThatFailsHalfWayLeavesTheOldFilesByteIdentical)
     ASSERT_GT(readAll(path("Soft_DotDiff.Color.bmp")).size(), 0);
 
     int result = 0;
+    QString reason;
     {
         const FileSizeLimit full(64 * 1024);
-        result = changed->save(directory());
+        result = changed->save(directory(), &reason);
     }
 
     EXPECT_EQ(result, -1);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("cannot write ") +
+                                  QDir::toNativeSeparators(path("Soft_DotSpec.Color.bmp")) +
+                                  QStringLiteral(": ")))
+        << reason.toStdString();
     EXPECT_EQ(QDir(directory()).entryList(QDir::Files, QDir::Name), names)
         << "no new or temporary file is left behind";
     for (int i = 0; i < names.size(); ++i)
     {
         EXPECT_EQ(readAll(path(names.at(i))), before.at(i)) << names.at(i).toStdString();
     }
+}
+
+TEST_F(BrushFiles, ASaveIntoAReadOnlyDirectorySaysWhyAndKeepsTheOldFiles)
+{
+    ASSERT_EQ(makeSoftDot()->save(directory()), 1);
+    const QByteArray definition = readAll(path("Soft Dot.kvb"));
+    std::unique_ptr<Brush> changed = makeSoftDot();
+    changed->setSize(QSize(9, 9));
+    int result = 0;
+    QString reason;
+    {
+        const ReadOnlyDirectory readOnly(directory());
+        ASSERT_TRUE(readOnly.isActive());
+        result = changed->save(directory(), &reason);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(
+        reason.startsWith(QStringLiteral("cannot write ") + QDir::toNativeSeparators(directory())))
+        << reason.toStdString();
+    EXPECT_FALSE(reason.section(QStringLiteral(": "), -1).isEmpty())
+        << "the system's reason follows the file";
+    EXPECT_EQ(readAll(path("Soft Dot.kvb")), definition);
 }
 
 TEST_F(BrushFiles, ANewSizeIsWrittenAndLoadingRebuildsTheChannelsAtIt)

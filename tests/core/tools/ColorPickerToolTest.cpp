@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWidget>
 
 #include "Surfel1.h"
@@ -61,6 +62,20 @@ protected:
 
     ColorChooserTool chooser;
 };
+
+// A render widget waits a little after a resize before it shows frames again; this ends the
+// wait at once by firing its pending single-shot timer.
+void settleResize(QWidget* widget)
+{
+    for (QTimer* timer : widget->findChildren<QTimer*>())
+    {
+        if (timer->isSingleShot() && timer->isActive())
+        {
+            timer->stop();
+            QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+        }
+    }
+}
 
 // The picture the hidden key sequence shows fills the widget with this colour.
 const QRgb pictureBackground = qRgb(40, 60, 90);
@@ -121,8 +136,13 @@ TEST_F(ColorPickerTest, TheHiddenKeySequenceShowsThePicture)
     rendererParent->resize(n, n);
     widget->resize(n, n);
     rendererParent->show();
+    // Shown, the widget takes its size and, until the resize settles, shows a scaled copy of
+    // the last frame without anything drawn over it. It settles here and now, not after the
+    // widget's delay.
     QSignalSpy resized(Configuration::getInstance(), &Configuration::viewPortSizeChanged);
-    resized.wait(2000);
+    settleResize(widget);
+    ASSERT_EQ(resized.count(), 1);
+    EXPECT_EQ(resized.at(0).at(0).toSize(), QSize(n, n));
     key(Qt::Key_C);
     ASSERT_EQ(currentTool(), picker());
 

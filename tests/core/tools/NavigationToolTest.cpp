@@ -5,7 +5,10 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QWheelEvent>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "MatrixFunctions.h"
 #include "ToolFixture.h"
@@ -14,6 +17,7 @@
 #include "model/Scene.h"
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
+#include "tools/DefaultMouseHandler.h"
 #include "tools/NavigationConfigurationWidget.h"
 #include "tools/NavigationTool.h"
 
@@ -145,6 +149,61 @@ TEST_F(ToolTest, SceneModeActsOnTheExactButtonStatesOfItsTable)
         const Pose before = Pose::ofScene();
         drag(m.button, m.modifiers, start, m.to);
         expectChange(m, before, Pose::ofScene());
+    }
+}
+
+// On the trackball a drag from the middle of the picture a quarter of its size away turns by
+// asin(0.5), 30 degrees: the front (+z) turns toward the drag.
+TEST_F(ToolTest, ALeftDragTurnsByTheTrackballAngle)
+{
+    Configuration::getInstance()->setViewPortSize(QSize(400, 400));
+    startTools();
+    Object* object = addObject("o", {0});
+    const float c = 0.8660254f; // cos 30 degrees
+    const struct
+    {
+        const char* name;
+        QPoint to;
+        Vector3D front; // where (0, 0, 1) turns to
+        Vector3D side;  // where the axis across the drag, (1, 0, 0) or (0, 1, 0), turns to
+        Vector3D across;
+    } drags[] = {
+        {"right", {300, 200}, {0.5f, 0, c}, {c, 0, -0.5f}, {1, 0, 0}},
+        {"down", {200, 300}, {0, -0.5f, c}, {0, c, 0.5f}, {0, 1, 0}},
+    };
+    for (int item : {NavigationTool::SCENE_ITEM, NavigationTool::OBJECT_ITEM})
+    {
+        chooseItem(button("Navigation Tool"), item);
+        for (const auto& d : drags)
+        {
+            SCOPED_TRACE(std::string(d.name) +
+                         (item == NavigationTool::SCENE_ITEM ? ", scene" : ", object"));
+            Scene::getInstance()->setRotation(0, 0, 0, 1, false);
+            object->setRotation(0, 0, 0, 1, false);
+            drag(Qt::LeftButton, Qt::NoModifier, start, d.to);
+            float rotation[16];
+            float untouched[16];
+            if (item == NavigationTool::SCENE_ITEM)
+            {
+                Scene::getInstance()->getRotationMatrix(rotation);
+                object->getRotationMatrix(untouched);
+            }
+            else
+            {
+                object->getRotationMatrix(rotation);
+                Scene::getInstance()->getRotationMatrix(untouched);
+            }
+            const Vector3D front = MtrMultVector3D(rotation, Vector3D(0, 0, 1));
+            const Vector3D side = MtrMultVector3D(rotation, d.across);
+            for (const auto& [got, expected] : {std::pair(front, d.front), std::pair(side, d.side)})
+            {
+                EXPECT_NEAR(got.x, expected.x, 1e-5f);
+                EXPECT_NEAR(got.y, expected.y, 1e-5f);
+                EXPECT_NEAR(got.z, expected.z, 1e-5f);
+            }
+            const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            EXPECT_TRUE(std::equal(untouched, untouched + 16, identity));
+        }
     }
 }
 
@@ -298,4 +357,71 @@ TEST_F(ToolTest, EachObjectDragIsOneUndoStepAndCameraMovesAreNone)
     EXPECT_NE(object->getPosition(), before);
     stack->undo();
     EXPECT_EQ(object->getPosition(), before);
+}
+
+// A second button or a wheel notch in the middle of an object drag cuts no part of it out of the
+// history: undo brings the object all the way back, and until then the scene differs from its
+// saved state.
+TEST_F(ToolTest, AnInterruptedObjectDragIsUndoneCompletely)
+{
+    startTools();
+    Object* object = addObject("o", {0, 1, 2});
+    chooseItem(button("Navigation Tool"), NavigationTool::OBJECT_ITEM);
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    stack->setClean();
+    float before[16];
+    object->getTransformationMatrix(before);
+    const auto moved = [object, &before]
+    {
+        float now[16];
+        object->getTransformationMatrix(now);
+        return !std::equal(now, now + 16, before);
+    };
+    const auto send =
+        [](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint position)
+    {
+        QMouseEvent event(type, QPointF(position), QPointF(position), button, buttons,
+                          Qt::NoModifier);
+        if (type == QEvent::MouseButtonPress)
+        {
+            DefaultMouseHandler::handleMousePressEvent(&event);
+        }
+        else if (type == QEvent::MouseButtonRelease)
+        {
+            DefaultMouseHandler::handleMouseReleaseEvent(&event);
+        }
+        else
+        {
+            DefaultMouseHandler::handleMouseMoveEvent(&event);
+        }
+    };
+    const auto notch = []
+    {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        DefaultMouseHandler::handleMouseWheelEvent(&wheel);
+    };
+
+    // Right drag; the middle button joins and the right one goes first; a notch in between.
+    send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, start);
+    send(QEvent::MouseMove, Qt::NoButton, Qt::RightButton, start + QPoint(6, 0));
+    send(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::RightButton | Qt::MiddleButton,
+         start + QPoint(6, 0));
+    notch();
+    send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::MiddleButton, start + QPoint(6, 0));
+    send(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, start + QPoint(6, 9));
+    notch();
+    send(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, start + QPoint(6, 14));
+    send(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, start + QPoint(6, 14));
+    ASSERT_TRUE(moved());
+    EXPECT_FALSE(stack->isClean());
+
+    while (stack->canUndo())
+    {
+        EXPECT_FALSE(stack->isClean());
+        EXPECT_TRUE(moved());
+        stack->undo();
+    }
+    EXPECT_FALSE(moved());
+    EXPECT_TRUE(stack->isClean());
 }

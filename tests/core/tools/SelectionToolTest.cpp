@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "RenderedScene.h"
+#include "ToolMouseEvents.h"
 #include "painting/OrthoMapper.h"
 #include "tools/SelectionTool.h"
 
@@ -46,19 +47,7 @@ protected:
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent event(type, QPointF(p), QPointF(p), button, buttons, modifiers);
-        if (type == QEvent::MouseButtonPress)
-        {
-            tool->handleMousePressEvent(&event);
-        }
-        else if (type == QEvent::MouseButtonRelease)
-        {
-            tool->handleMouseReleaseEvent(&event);
-        }
-        else
-        {
-            tool->handleMouseMoveEvent(&event);
-        }
+        sendMouseEvent(*tool, type, QPointF(p), button, buttons, modifiers);
     }
     void press(QPoint p, Qt::MouseButton b = Qt::LeftButton)
     {
@@ -173,6 +162,28 @@ TEST_F(SelectionToolTest, EllipseAndLassoSelectTheirInsides)
     }
     release({20, 45});
     expectSelectedInside(QRectF(20, 20, 20, 25), S1);
+}
+
+// The shapes select the active object's surfels only, whichever objects the picture shows there
+// and in whatever order the scene lists them, and the stored count is theirs.
+TEST_F(SelectionToolTest, OnlyTheActiveObjectsSurfelsAreSelectedAndCounted)
+{
+    // A second plate beside the first, at the same depth, partly under the rectangle.
+    Object* other = addPlate("other", 60.0f, 0.0f, plateZ, 40.0f, 2.0f, 0xff2050a0u, false);
+    for (Object* active : {plate, other, plate})
+    {
+        SCOPED_TRACE(active->getName().toStdString());
+        Scene::getInstance()->setActiveObject(active->getName(), true);
+        render();
+        dragRectangle({40, 40}, {190, 160});
+        const int members = countFlag(active, S1);
+        EXPECT_GT(members, 100);
+        EXPECT_EQ(countFlag(active == plate ? other : plate, S1), 0);
+        EXPECT_EQ(tool->getSelectionSize(SurfelInterface::SELECTION_1), members);
+        tool->updateSelectionCounters();
+        EXPECT_EQ(tool->getSelectionSize(SurfelInterface::SELECTION_1), members);
+        tool->clearSelection(true, true);
+    }
 }
 
 TEST_F(SelectionToolTest, HiddenSurfelsDoNotJoin)
@@ -553,6 +564,10 @@ TEST_F(SelectionToolTest, ToolButtonAndMenu)
     QToolButton* button = tool->addButtonToToolBar(&bar);
     ASSERT_EQ(button, tool->getToolButton());
     EXPECT_EQ(button->objectName(), "Selection Tool");
+    // A focused button would take the arrow keys that turn the camera; its text is plain.
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(button->text(), "Selection Tool");
+    EXPECT_TRUE(button->whatsThis().startsWith("<img src=\"Resources/RectangleIcon.png\">"));
     EXPECT_TRUE(button->isCheckable());
     EXPECT_TRUE(button->isEnabled());
     ASSERT_NE(button->menu(), nullptr);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QLibrary>
+#include <QToolBar>
+#include <QToolButton>
 #include <ostream>
 
 #include "model/Scene.h"
@@ -17,6 +19,8 @@ struct ToolPlugin
     const char* module;
     const char* name;
     const char* className;
+    // The picture its What's This shows.
+    const char* icon;
     // Whether the tool can be used with nothing else set up.
     bool availableAlone;
     bool hasDestroyTool;
@@ -28,11 +32,11 @@ void PrintTo(const ToolPlugin& plugin, std::ostream* stream)
 }
 
 const ToolPlugin plugins[] = {
-    {LAMP_MODULE, "Lamp", "Lamp", true, false},
+    {LAMP_MODULE, "Lamp", "Lamp", "Resources/LampIcon.png", true, false},
     // No renderer and no scene object to filter.
-    {SIEVE_MODULE, "Sieve", "Sieve", false, true},
+    {SIEVE_MODULE, "Sieve", "Sieve", "Resources/SieveIcon.png", false, true},
     // Without a brush chooser there is no brush to paint with.
-    {DAUB_MODULE, "Daub", "Daub", false, false},
+    {DAUB_MODULE, "Daub", "Daub", "Resources/DaubIcon.png", false, false},
 };
 
 typedef void (*DestroyToolFunction)(ToolInterface*);
@@ -84,6 +88,25 @@ TEST_P(ToolPluginTest, ExportsItsEntryPoints)
         delete second;
     }
     EXPECT_TRUE(library.unload());
+}
+
+// Qt's rich text shows the picture of an image tag's src only; the icon files lie in the
+// program's Resources folder.
+TEST_P(ToolPluginTest, WhatsThisShowsTheToolsIcon)
+{
+    const ToolPlugin& plugin = GetParam();
+    QLibrary library(plugin.module);
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    auto create = reinterpret_cast<CreateToolFunction>(library.resolve("createTool"));
+    ASSERT_NE(create, nullptr);
+    ToolInterface* tool = create();
+    QToolBar bar;
+    QToolButton* button = tool->addButtonToToolBar(&bar);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->whatsThis().startsWith(QString("<img src=\"%1\">").arg(plugin.icon)))
+        << button->whatsThis().toStdString();
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    delete tool;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolPluginTest, ::testing::ValuesIn(plugins),

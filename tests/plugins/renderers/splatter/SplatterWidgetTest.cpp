@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -84,6 +85,32 @@ TEST(SplatterWidgetOverlay, DrawingAShapeTwiceErasesIt)
         c.draw();
         EXPECT_TRUE(rig.overlayIsClear()) << c.name;
     }
+}
+
+// Qt's raster operations run on worker threads that outlive the test's end, and the leak check
+// at exit can meet one of them half gone: drawing the overlay must start none.
+TEST(SplatterWidgetOverlay, DrawingStartsNoThreads)
+{
+    SurfelGPFrameBuffer frameBuffer{QSize(600, 600)};
+    SplatterWidget widget{&frameBuffer, nullptr, "SplatterWidget"};
+    widget.resize(600, 600);
+    widget.clearOverlay();
+    const auto threads = []
+    { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const auto before = threads();
+    widget.drawXorRectangle(QRect(10, 10, 550, 550), Qt::white);
+    widget.drawXorEllipse(QRect(10, 10, 550, 550), Qt::white);
+    widget.drawXor(
+        [](QPainter* painter)
+        {
+            painter->setPen(QPen(Qt::white, 1, Qt::DotLine));
+            const QPoint corners[4] = {{5, 5}, {590, 20}, {580, 590}, {10, 570}};
+            painter->drawPolygon(corners, 4);
+        });
+    widget.grab();
+    EXPECT_EQ(threads(), before);
+    Scene::destroyInstance();
+    Configuration::destroyInstance();
 }
 
 TEST(SplatterWidgetOverlay, IsShownXoredOverThePicture)

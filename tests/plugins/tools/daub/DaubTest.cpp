@@ -93,6 +93,23 @@ QImage domeImage()
     return image;
 }
 
+// The brush's dome as a stamp at the tool's default depth raises it: 8 units at its middle,
+// nothing from 16 units off.
+float domeHeight(float distance)
+{
+    return 8.0f * std::max(0.0f, 1.0f - (distance / 16.0f) * (distance / 16.0f));
+}
+
+// A round hill 12 units high, which stands above the dome in its middle and below it on its
+// flanks.
+const float hillTop = 12.0f;
+const float hillWidth = 6.0f;
+
+float hillHeight(float x, float y)
+{
+    return hillTop * std::exp(-(x * x + y * y) / (2.0f * hillWidth * hillWidth));
+}
+
 } // namespace
 
 // A plate of one colour, 200 units square, seen in the middle of the picture, and the brush
@@ -117,6 +134,32 @@ protected:
     void addPlateEvery(float step)
     {
         plate = addPlate("plate", 0.0f, 0.0f, plateZ, 100.0f, step, plateColour);
+    }
+
+    // A plate 80 units square with the hill in its middle, a surfel every unit of x and y
+    // (small splats follow the round top closely), each facing away from the slope and wide
+    // enough along it to close the surface.
+    void addHillyPlate()
+    {
+        plate = new Object("hill");
+        SurfelCollection* collection = plate->getSurfelCollection();
+        collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+        const float step = 1.0f;
+        for (float y = -40.0f; y <= 40.0f; y += step)
+        {
+            for (float x = -40.0f; x <= 40.0f; x += step)
+            {
+                const float h = hillHeight(x, y);
+                const float gradientX = -x * h / (hillWidth * hillWidth);
+                const float gradientY = -y * h / (hillWidth * hillWidth);
+                const Vector3D normal = Vector3D(-gradientX, -gradientY, 1.0f).normalized();
+                collection->addSurfel(Vector3D(x, y, objectZ(plateZ) + h), normal, Vector3D(),
+                                      Vector3D(), step * 0.8f / normal.z, plateColour, 0xff000000u,
+                                      0, 0.5f, 0.75f, 0.25f, 0.0f, {0.0f, 0.0f}, false);
+            }
+        }
+        Scene::getInstance()->addObject(plate, true, false);
+        Transformer::getSceneTransformer()->setObjectTransformationMatrix(identity);
     }
 
     // Renders the scene and selects the tool with the brush; the tool hears the main widget's
@@ -375,21 +418,60 @@ TEST_F(DaubTest, BrushSamplingOverTheEdgePaintsNothing)
     EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 0);
 }
 
+// On the hill, carving with the dome raises the surface up to the dome where it lies lower
+// and leaves it where it stands higher; displacing along the normals would add the dome to the
+// hill everywhere.
 TEST_F(DaubTest, CarvingCutsTheSurfaceToTheBrushProfile)
 {
-    addPlateEvery(2.0f);
+    addHillyPlate();
     check("samplingBrushRadioButton");
     check("displCarvingRadioButton");
+    // Straight at the hill, whose top is too round for a surface normal to be upright just
+    // beside it.
+    check("orientationFixedRadioButton");
     select(bumpBrush);
+    const Snapshot before = snapshot(plate);
     click(at(0, 0));
-    // A flat plate lies at its own farthest point: carving raises it up to the profile.
-    float top = -1e30f;
-    SurfelCollection* collection = plate->getSurfelCollection();
-    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+
+    std::vector<Vector3D> grid;
+    for (const auto& [surfel, now] : snapshot(plate))
     {
-        top = std::max(top, s->getPosition().z - objectZ(plateZ));
+        const bool isNew = std::none_of(before.begin(), before.end(),
+                                        [s = surfel](const auto& old) { return old.first == s; });
+        if (isNew)
+        {
+            grid.push_back(now.position);
+        }
     }
-    EXPECT_NEAR(top, 8.0f, 0.5f);
+    ASSERT_EQ(int(grid.size()), brushSize * brushSize);
+    // The grid lies evenly about the tool's centre.
+    float cx = 0.0f;
+    float cy = 0.0f;
+    for (const Vector3D& p : grid)
+    {
+        cx += p.x / float(grid.size());
+        cy += p.y / float(grid.size());
+    }
+    float top = -1e30f;
+    int raised = 0;
+    int kept = 0;
+    for (const Vector3D& p : grid)
+    {
+        const float lift = p.z - objectZ(plateZ);
+        top = std::max(top, lift);
+        const float hill = hillHeight(p.x, p.y);
+        const float dome = domeHeight(std::hypot(p.x - cx, p.y - cy));
+        if (std::hypot(p.x, p.y) < 13.0f)
+        {
+            EXPECT_NEAR(lift, std::max(hill, dome), 0.6f) << p.x << ", " << p.y;
+            raised += dome > hill + 1.0f;
+            kept += hill > dome + 1.0f;
+        }
+    }
+    EXPECT_NEAR(top, hillTop, 0.5f);
+    // Both happen: the flanks rise to the dome and the top stays above it.
+    EXPECT_GT(raised, 20);
+    EXPECT_GT(kept, 4);
 }
 
 TEST_F(DaubTest, AdjustmentDragsAndKeysChangeOnlyTheirPartOfTheTool)
@@ -458,39 +540,81 @@ TEST_F(DaubTest, AdjustmentDragsAndKeysChangeOnlyTheirPartOfTheTool)
     }
 }
 
-// After a bump, the outline over it stays where it was with the reference touching point and
-// rises with the surface otherwise; with the fixed direction it keeps that direction.
+// After a bump, the outline on its flank stays where it was with the reference touching point
+// and rises with the surface otherwise. With the surface normal its depth tip leans as the
+// surface under it does (the plate as it was, with the reference; the bump's flank, otherwise);
+// with the fixed direction it keeps that direction.
 TEST_F(DaubTest, TheTouchingPointAndTheOrientationFollowTheSettings)
 {
+    enum Lean
+    {
+        UPRIGHT,
+        WITH_THE_FLANK,
+        ALONG_THE_FIXED_DIRECTION
+    };
     struct Case
     {
         const char* touching;
         const char* orientation;
         bool outlineMoves;
+        Lean lean;
     };
-    const Case cases[] = {{"touchingReferenceRadioButton", "orientationNormalRadioButton", false},
-                          {"touchingSurfaceRadioButton", "orientationNormalRadioButton", true},
-                          {"touchingReferenceRadioButton", "orientationFixedRadioButton", false},
-                          {"touchingSurfaceRadioButton", "orientationFixedRadioButton", true}};
+    const Case cases[] = {
+        {"touchingReferenceRadioButton", "orientationNormalRadioButton", false, UPRIGHT},
+        {"touchingSurfaceRadioButton", "orientationNormalRadioButton", true, WITH_THE_FLANK},
+        {"touchingReferenceRadioButton", "orientationFixedRadioButton", false,
+         ALONG_THE_FIXED_DIRECTION},
+        {"touchingSurfaceRadioButton", "orientationFixedRadioButton", true,
+         ALONG_THE_FIXED_DIRECTION}};
     addPlateEvery(2.0f);
     check("samplingBrushRadioButton");
     select(bumpBrush);
+    // Half a radian off the plate's normal, away from the flank's lean.
+    const Vector3D fixedDirection(-std::sin(0.5f), 0.0f, std::cos(0.5f));
+    daub.getMapper()->setFixedToolNormal(fixedDirection);
+    const float depth = daub.getMapper()->getDepth();
     for (int i = 0; i < 4; ++i)
     {
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.touching) + ", " + c.orientation);
         check(c.touching);
         check(c.orientation);
-        // Off the last bump: the bump must not disturb the outline before the stamp.
-        const QPointF position = at(-60.0f + 40.0f * float(i), -50.0f);
-        hover(position);
+        // Each bump off the last one; the outline is looked at 8 units beside the bump's top,
+        // where the bump's normal leans towards +x.
+        const float x = -60.0f + 40.0f * float(i);
+        const float y = -50.0f;
+        hover(at(x + 8.0f, y));
         const QPolygon before = daub.getMapper()->getCursorPolygon();
-        click(position);
-        hover(position + QPointF(1, 0));
-        hover(position);
+        click(at(x, y));
+        hover(at(x + 8.0f, y));
         const QPolygon after = daub.getMapper()->getCursorPolygon();
         EXPECT_EQ(after != before, c.outlineMoves)
             << before.point(5).y() << " " << after.point(5).y();
+
+        // The depth tip (point 4) seen from the touching point (point 5), against the tip of an
+        // upright and of a fixed-direction tool there.
+        const Vector3D foot(x + 8.0f, y, plateZ);
+        const Vector2D seenFoot = pixelOf(foot);
+        const Vector2D upright = pixelOf(foot + Vector3D(0.0f, 0.0f, depth)) - seenFoot;
+        const Vector2D fixed = pixelOf(foot + fixedDirection * depth) - seenFoot;
+        const QPoint tip = after.point(4) - after.point(5);
+        switch (c.lean)
+        {
+        case UPRIGHT:
+            EXPECT_NEAR(tip.x(), upright.x, 1.5f);
+            EXPECT_NEAR(tip.y(), upright.y, 1.5f);
+            break;
+        case WITH_THE_FLANK:
+            // The flank rises by about a half: its normal leans by about 0.45 towards +x.
+            EXPECT_GT(tip.x() - upright.x, 4.0f);
+            EXPECT_LT(tip.x() - upright.x, 12.0f);
+            EXPECT_NEAR(tip.y(), upright.y, 1.5f);
+            break;
+        case ALONG_THE_FIXED_DIRECTION:
+            EXPECT_NEAR(tip.x(), fixed.x, 1.5f);
+            EXPECT_NEAR(tip.y(), fixed.y, 1.5f);
+            break;
+        }
     }
     // Each stamp took the depth at its own place: four strokes.
     EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 4);

@@ -107,9 +107,9 @@ TEST_F(SieveTest, AUniformPatchKeepsItsColour)
     ASSERT_TRUE(sieve.isCursorReady());
     press(centre);
     release(centre);
-    EXPECT_EQ(modified.count(), 1);
     EXPECT_EQ(surfelsOfColour(plateColour), all);
-    // Nothing changed, so there is nothing to undo.
+    // Nothing changed, so there is nothing to announce or undo.
+    EXPECT_EQ(modified.count(), 0);
     EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 0);
 }
 
@@ -157,12 +157,18 @@ TEST_F(SieveTest, ADragFiltersAtEveryMoveAndKeepsTheOutlineUntilDeselected)
 {
     select();
     QSignalSpy modified(Scene::getInstance(), &Scene::objectModified);
+    // An outlier planted under the tool again before every step is filtered away by each.
+    SurfelInterface* planted = surfelAt(0.0f, 0.0f);
+    Scene::getInstance()->setSurfelDiffuseColor(planted, outlierColour, false);
     hover(centre);
     press(centre);
     for (int step = 1; step <= 3; ++step)
     {
+        EXPECT_EQ(planted->getDiffuseColor(), plateColour);
+        Scene::getInstance()->setSurfelDiffuseColor(planted, outlierColour, false);
         drag(centre + QPointF(4.0 * step, 0.0));
     }
+    EXPECT_EQ(planted->getDiffuseColor(), plateColour);
     EXPECT_EQ(modified.count(), 4);
     // Every step shows a new frame; the outline must be back over it.
     EXPECT_GT(outlinePixels(main), 50);

@@ -1,0 +1,3 @@
+#include "BatchLog.h"
+
+Q_LOGGING_CATEGORY(lcBatch, "tessaly.batch", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "PnxLog.h"
+
+Q_LOGGING_CATEGORY(pnxLog, "tessaly.formats.pnx", QtWarningMsg)
