@@ -365,6 +365,43 @@ void addThousandSurfels(benchmark::State& state)
     scene->removeObject(model->object.get(), false);
 }
 
+// A frame after a surfel changed, as during a brush stroke: the renderer reads the whole
+// collection again; on all cores at 1024 x 1024, the scan if there is one, else the sphere.
+void frameAfterAChange(benchmark::State& state)
+{
+    application();
+    Model* model = cloudModel() != nullptr ? cloudModel() : sphereModel();
+    Scene* scene = Scene::getInstance();
+    scene->setAutoDelete(false);
+    scene->addObject(model->object.get(), true, false);
+    Splatter splatter;
+    splatter.initialize(false, nullptr);
+    splatter.setViewPortSize(QSize(1024, 1024));
+    splatter.setViewFrustum({30.0f, 1.0f, 1.0f, 100000.0f});
+    float view[16];
+    benchViewMatrix(model->bounds, 0, views, view);
+    splatter.setSceneView(view);
+    splatter.renderFrame(10, true);
+    SurfelInterface* surfel = model->object->getSurfelCollection()->getFirstSurfel();
+    const QRgb colour = surfel->getDiffuseColor();
+    std::vector<double> frames;
+    for (auto _ : state)
+    {
+        surfel->setDiffuseColor(frames.size() % 2 == 0 ? colour ^ 0x10u : colour);
+        const auto start = std::chrono::steady_clock::now();
+        splatter.renderFrame(10, true);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        frames.push_back(elapsed.count());
+    }
+    surfel->setDiffuseColor(colour);
+    std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
+    state.counters["median_ms"] = frames[frames.size() / 2] * 1e3;
+    state.counters["surfels"] = model->object->getSurfelCollection()->getNofSurfels();
+    splatter.initialize(false, nullptr);
+    scene->removeObject(model->object.get(), false);
+}
+
 // The OpenGL point viewer's medians of one model by pixels, with LP_NUM_THREADS=threads, or
 // nothing when the viewer is not there or cannot draw.
 std::map<int, double> mesaMedians(const QString& benchmark, int threads)
@@ -483,6 +520,10 @@ int main(int argc, char** argv)
     {
         registerModel("RenderScan", sceneModel, false);
     }
+    benchmark::RegisterBenchmark("FrameAfterAChange", frameAfterAChange)
+        ->Iterations(framesPerRun())
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("AddThousandSurfels", addThousandSurfels)
         ->Arg(512)
         ->Arg(1024)

@@ -402,8 +402,11 @@ SplatTarget splatWholePicture(const SplatContext* context)
             {0, 0, width - 1, height - 1}};
 }
 
-void splatSurfel(const SplatContext* context, SurfelInterface* surfel, Object* object,
-                 SplatRect* rect)
+namespace
+{
+
+void drawSurfel(const SplatContext* context, const SplatTarget& whole, SurfelInterface* surfel,
+                Object* object, SplatRect* rect)
 {
     SplatSurfelRecord record;
     splatReadSurfel(surfel, &record);
@@ -413,9 +416,16 @@ void splatSurfel(const SplatContext* context, SurfelInterface* surfel, Object* o
         return;
     }
     splatRecordInfo(context, &setup, surfel);
-    const SplatTarget whole = splatWholePicture(context);
     splatDraw(context, &setup, surfel, object, &whole);
     widen(rect, setup.rect);
+}
+
+} // namespace
+
+void splatSurfel(const SplatContext* context, SurfelInterface* surfel, Object* object,
+                 SplatRect* rect)
+{
+    drawSurfel(context, splatWholePicture(context), surfel, object, rect);
 }
 
 void splatCollection(SplatEngine* engine, SurfelCollection* collection, Object* object,
@@ -427,10 +437,11 @@ void splatCollection(SplatEngine* engine, SurfelCollection* collection, Object* 
     {
         return;
     }
+    const SplatTarget whole = splatWholePicture(&context);
     for (SurfelInterface* surfel = collection->getFirstSurfel(); surfel != nullptr;
          surfel = collection->getNextSurfel())
     {
-        splatSurfel(&context, surfel, object, rect);
+        drawSurfel(&context, whole, surfel, object, rect);
     }
 }
 
@@ -444,9 +455,10 @@ void splatArray(SplatEngine* engine, const QVector<SurfelInterface*>* surfels, i
         return;
     }
     count = std::min(count, static_cast<int>(surfels->size()));
+    const SplatTarget whole = splatWholePicture(&context);
     for (int i = 0; i < count; ++i)
     {
-        splatSurfel(&context, surfels->at(i), object, rect);
+        drawSurfel(&context, whole, surfels->at(i), object, rect);
     }
 }
 

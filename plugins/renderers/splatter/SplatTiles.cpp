@@ -184,8 +184,21 @@ void drawTile(const SplatTileFrame& frame, const TileOutput& out, int tile,
     const SplatTarget target = {pixels, tileSize, objects, tileSize, clip};
     const SplatPasses passes = {frame.contextPointers.data(), frame.objects.data(),
                                 frame.surfels.data()};
+    // Runs are short and each lies elsewhere: the start of the run after next is asked for
+    // while this one is drawn.
+    const int ahead = 2;
     for (int c = 0; c < frame.nofChunks; ++c)
     {
+        if (c + ahead < frame.nofChunks)
+        {
+            const SplatTileChunk& later = frame.chunks[c + ahead];
+            const char* run =
+                reinterpret_cast<const char*>(later.sorted.data() + later.tileStart[tile]);
+            for (int line = 0; line < 4; ++line)
+            {
+                __builtin_prefetch(run + 64 * line);
+            }
+        }
         const SplatTileChunk& chunk = frame.chunks[c];
         const uint32_t first = chunk.tileStart[tile];
         const uint32_t end = chunk.tileStart[tile + 1];
