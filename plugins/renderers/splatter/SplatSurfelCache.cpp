@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "model/SurfelCollection.h"
 #include "services/WorkerPool.h"
@@ -11,24 +12,27 @@ namespace
 {
 
 const int surfelsPerTask = 16384;
+// How often the walk along the list tells the readers how far it got.
+const int walkStep = 1024;
 
-// Whether values [begin, end) have the bits of the first value.
-template <class T> bool sameBits(const std::vector<T>& values, int begin, int end)
+uint32_t bitsOf(float value)
 {
-    static_assert(sizeof(T) == sizeof(uint32_t), "words");
-    uint32_t first;
-    std::memcpy(&first, values.data(), sizeof first);
-    for (int i = begin; i < end; ++i)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, values.data() + i, sizeof bits);
-        if (bits != first)
-        {
-            return false;
-        }
-    }
-    return true;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
+
+uint32_t bitsOf(uint32_t value)
+{
+    return value;
+}
+
+uint32_t bitsOf(int32_t value)
+{
+    return static_cast<uint32_t>(value);
+}
+
+using RangeShares = SplatSurfelCache::RangeShares;
 
 } // namespace
 
@@ -38,17 +42,10 @@ void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, Wor
     {
         return;
     }
-    std::vector<SurfelInterface*>& surfels = cache->surfels;
-    surfels.clear();
-    surfels.reserve(collection->getNofSurfels());
-    for (SurfelInterface* surfel = collection->getFirstSurfel(); surfel != nullptr;
-         surfel = collection->getNextSurfel())
-    {
-        surfels.push_back(surfel);
-    }
-    const int count = static_cast<int>(surfels.size());
+    const int count = static_cast<int>(collection->getNofSurfels());
     const int lanes = SplatSurfelCache::lanes;
     const std::size_t padded = static_cast<std::size_t>((count + lanes - 1) / lanes * lanes);
+    cache->surfels.resize(static_cast<std::size_t>(count));
     for (int k = 0; k < 3; ++k)
     {
         cache->position[k].resize(padded);
@@ -68,14 +65,41 @@ void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, Wor
         cache->radius[i] = 0.0f;
     }
     cache->count = count;
-    pool->run((count + surfelsPerTask - 1) / surfelsPerTask,
-              [cache, count](int task, int)
+    // Task 0 walks along the list, which only one thread can; the others read the attributes of
+    // the surfels it has passed, range by range, meanwhile.
+    const int ranges = (count + surfelsPerTask - 1) / surfelsPerTask;
+    std::vector<RangeShares>& shares = cache->rangeShares;
+    shares.resize(static_cast<std::size_t>(ranges));
+    std::atomic<int> walked(0);
+    pool->run(ranges + 1,
+              [cache, collection, count, &walked, &shares](int task, int)
               {
-                  const int end = std::min(count, (task + 1) * surfelsPerTask);
-                  SplatSurfelRecord record;
-                  for (int i = task * surfelsPerTask; i < end; ++i)
+                  if (task == 0)
                   {
-                      splatReadSurfel(cache->surfels[i], &record);
+                      int i = 0;
+                      for (SurfelInterface* surfel = collection->getFirstSurfel();
+                           surfel != nullptr && i < count; surfel = collection->getNextSurfel())
+                      {
+                          cache->surfels[static_cast<std::size_t>(i++)] = surfel;
+                          if (i % walkStep == 0)
+                          {
+                              walked.store(i, std::memory_order_release);
+                          }
+                      }
+                      walked.store(count, std::memory_order_release);
+                      return;
+                  }
+                  const int begin = (task - 1) * surfelsPerTask;
+                  const int end = std::min(count, begin + surfelsPerTask);
+                  while (walked.load(std::memory_order_acquire) < end)
+                  {
+                      std::this_thread::yield();
+                  }
+                  SplatSurfelRecord record;
+                  RangeShares& range = shares[static_cast<std::size_t>(task - 1)];
+                  for (int i = begin; i < end; ++i)
+                  {
+                      splatReadSurfel(cache->surfels[static_cast<std::size_t>(i)], &record);
                       for (int k = 0; k < 3; ++k)
                       {
                           cache->position[k][i] = record.position[k];
@@ -89,40 +113,34 @@ void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, Wor
                       cache->diffuseCoefficient[i] = record.diffuseCoefficient;
                       cache->specularCoefficient[i] = record.specularCoefficient;
                       cache->exponent[i] = record.exponent;
-                  }
-              });
-    // Which attributes the surfels share, range by range.
-    const int tasks = (count + surfelsPerTask - 1) / surfelsPerTask;
-    std::atomic<bool> differs[SplatSurfelCache::nofShareable];
-    for (std::atomic<bool>& attribute : differs)
-    {
-        attribute = count == 0;
-    }
-    pool->run(tasks,
-              [cache, count, &differs](int task, int)
-              {
-                  const int begin = task * surfelsPerTask;
-                  const int end = std::min(count, begin + surfelsPerTask);
-                  const bool same[SplatSurfelCache::nofShareable] = {
-                      sameBits(cache->radius, begin, end),
-                      sameBits(cache->diffuseColor, begin, end),
-                      sameBits(cache->specularColor, begin, end),
-                      sameBits(cache->flags, begin, end),
-                      sameBits(cache->ambientCoefficient, begin, end),
-                      sameBits(cache->diffuseCoefficient, begin, end),
-                      sameBits(cache->specularCoefficient, begin, end),
-                      sameBits(cache->exponent, begin, end)};
-                  for (int k = 0; k < SplatSurfelCache::nofShareable; ++k)
-                  {
-                      if (!same[k])
+                      const uint32_t bits[SplatSurfelCache::nofShareable] = {
+                          bitsOf(record.radius),
+                          bitsOf(static_cast<uint32_t>(record.diffuseColor)),
+                          bitsOf(static_cast<uint32_t>(record.specularColor)),
+                          bitsOf(static_cast<int32_t>(record.flags)),
+                          bitsOf(record.ambientCoefficient),
+                          bitsOf(record.diffuseCoefficient),
+                          bitsOf(record.specularCoefficient),
+                          bitsOf(static_cast<int32_t>(record.exponent))};
+                      for (int k = 0; k < SplatSurfelCache::nofShareable; ++k)
                       {
-                          differs[k] = true;
+                          if (i == begin)
+                          {
+                              range.first[k] = bits[k];
+                              range.same[k] = true;
+                          }
+                          range.same[k] = range.same[k] && bits[k] == range.first[k];
                       }
                   }
               });
     for (int k = 0; k < SplatSurfelCache::nofShareable; ++k)
     {
-        cache->shared[k] = !differs[k];
+        bool shared = ranges > 0;
+        for (const RangeShares& range : shares)
+        {
+            shared = shared && range.same[k] && range.first[k] == shares[0].first[k];
+        }
+        cache->shared[k] = shared;
     }
     cache->revision = collection->getRevision();
 }

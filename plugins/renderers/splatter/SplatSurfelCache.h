@@ -34,6 +34,14 @@ struct SplatSurfelCache
     // attribute from radius on, in the order above.
     static constexpr int nofShareable = 8;
     bool shared[nofShareable] = {};
+    // What one range of surfels shares: the bits of its first value of each shareable
+    // attribute, and whether all its values have them; scratch of the update.
+    struct RangeShares
+    {
+        uint32_t first[nofShareable];
+        bool same[nofShareable];
+    };
+    std::vector<RangeShares> rangeShares;
     unsigned long long lastUse = 0; // the frame that last drew it
 };
 
