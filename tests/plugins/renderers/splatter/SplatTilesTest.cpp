@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -418,5 +419,57 @@ TEST_F(TiledFrames, AreTheSameWithAndWithoutVectorInstructions)
                                     .constData());
             }
         }
+    }
+}
+
+TEST_F(TiledFrames, FollowASurfelThatNoLongerSharesAValueWithTheOthers)
+{
+    // Every surfel has the same lighting values and radius, so the renderer keeps each once;
+    // then the surfels nearest the middle of the picture get values of their own, one by one.
+    std::vector<SurfelSample> samples = sphere(6000, 30.0f);
+    std::shuffle(samples.begin(), samples.end(), std::mt19937(11));
+    Object* object = new Object("shared");
+    SurfelCollection* collection = object->getSurfelCollection();
+    collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+    for (const SurfelSample& sample : samples)
+    {
+        collection->addSurfel(sample.position, sample.normal, Vector3D(), Vector3D(), 1.3f,
+                              qRgb(90, 160, 40), 0xffa0a0a0u, 0, 0.3f, 0.7f, 0.4f, 9.0f, {0, 0},
+                              false);
+    }
+    object->setPosition(Vector3D(0, 0, -140), false);
+    Scene::getInstance()->addObject(object, true, false);
+    Renderer tiled(96, true, 3);
+    Renderer untiled(96, false, 1);
+    tiled.splatter->renderFrame(10, true);
+    // The surfel facing the eye most, in the middle of the picture.
+    SurfelInterface* middle = nullptr;
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        if (middle == nullptr || s->getNormal().z > middle->getNormal().z)
+        {
+            middle = s;
+        }
+    }
+    const std::function<void(SurfelInterface*)> changes[] = {
+        [](SurfelInterface* s) { s->setRadius(4.0f); },
+        [](SurfelInterface* s) { s->setDiffuseColor(qRgb(250, 10, 10)); },
+        [](SurfelInterface* s) { s->setSpecularColor(qRgb(0, 250, 0)); },
+        [](SurfelInterface* s)
+        { s->setFlagOn(SurfelInterface::SELECTED | SurfelInterface::SELECTION_3, true); },
+        [](SurfelInterface* s) { s->setAmbientCoefficient(1.0f); },
+        [](SurfelInterface* s) { s->setDiffuseCoefficient(0.1f); },
+        [](SurfelInterface* s) { s->setSpecularCoefficient(1.0f); },
+        [](SurfelInterface* s) { s->setShininess(100.0f); }};
+    QImage before = tiled.splatter->getRenderedImage();
+    for (const auto& change : changes)
+    {
+        change(middle);
+        tiled.splatter->renderFrame(10, true);
+        untiled.splatter->renderFrame(10, true);
+        const QImage after = tiled.splatter->getRenderedImage();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, untiled.splatter->getRenderedImage());
+        before = after;
     }
 }
