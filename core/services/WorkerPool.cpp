@@ -18,13 +18,21 @@ std::mutex instanceMutex;
 // a frame, short enough to leave the cores to others between frames.
 const std::chrono::microseconds readyTime(200);
 
-void relax()
+// Spins a little, then gives the core to whoever waits for one: on a busy machine that may be
+// the very thread being waited for.
+const int spinsBeforeYielding = 2048;
+
+void relax(int spins)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
+    if (spins < spinsBeforeYielding)
+    {
+        _mm_pause();
+        return;
+    }
 #endif
+    (void)spins;
+    std::this_thread::yield();
 }
 
 } // namespace
@@ -150,7 +158,7 @@ void WorkerPool::run(int count, const std::function<void(int, int)>& task, int t
             finished.wait(lock, [&job] { return job.working.load() == 0; });
             break;
         }
-        relax();
+        relax(spins);
     }
 }
 
@@ -180,7 +188,7 @@ bool WorkerPool::stayReady(unsigned seen) const
         {
             return false;
         }
-        relax();
+        relax(spins);
     }
     return true;
 }
