@@ -12,11 +12,11 @@
 #include "BatchCommandLine.h"
 #include "BatchOutput.h"
 #include "ElSurfel.h"
-#include "MatrixFunctions.h"
 #include "Surfel1.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "model/SurfelCollection.h"
+#include "services/ViewFraming.h"
 
 namespace BatchInfo
 {
@@ -97,18 +97,14 @@ struct Box
 // In scene coordinates: the object's placement applied.
 Box boundingBox(Object* object)
 {
-    float matrix[16];
-    object->getTransformationMatrix(matrix);
+    const ViewFraming::Box sceneBox = ViewFraming::getSceneBox(object);
     Box box;
-    SurfelCollection* collection = object->getSurfelCollection();
-    for (SurfelInterface* surfel = collection->getFirstSurfel(); surfel != nullptr;
-         surfel = collection->getNextSurfel())
+    if (!sceneBox.isEmpty)
     {
-        const Vector3D p = surfel->getPosition();
-        const float in[4] = {p.x, p.y, p.z, 1.0f};
-        float out[4];
-        MtrMultVector4f(matrix, in, out);
-        box.add(out);
+        const float low[3] = {sceneBox.low.x, sceneBox.low.y, sceneBox.low.z};
+        const float high[3] = {sceneBox.high.x, sceneBox.high.y, sceneBox.high.z};
+        box.add(low);
+        box.add(high);
     }
     return box;
 }

@@ -147,16 +147,14 @@ bool BatchSession::read(const QString& fileName, int samples, ReadFile* file)
     {
         return cannotRead(fileName, QStringLiteral("it is a folder"));
     }
-    QFile input(fileName);
-    if (!input.open(QIODevice::ReadOnly))
+    // As the window probes: the file's start, its size and its name.
+    QString openError;
+    FileFormatPluginInterface* format =
+        FileFormatPluginManager::getInstance()->probeFile(fileName, &openError);
+    if (!openError.isEmpty())
     {
-        return cannotRead(fileName, input.errorString());
+        return cannotRead(fileName, openError);
     }
-    // As the window probes: a file shorter than the header is seen with zeros behind its end.
-    char header[64] = {};
-    input.read(header, sizeof(header));
-    input.close();
-    FileFormatPluginInterface* format = FileFormatPluginManager::getInstance()->probe(header);
     if (format == nullptr)
     {
         return cannotRead(fileName, QStringLiteral("no file format plug-in knows its contents"));

@@ -28,6 +28,8 @@ namespace
 {
 
 const int messageTimeout = 2000;
+// A failure says why, and stays long enough to be read.
+const int failureMessageTimeout = 8000;
 
 // The formats' filters in the manager's order.
 QStringList formatFilters()
@@ -65,6 +67,26 @@ QString filterOfSuffix(const QString& fileName)
     qDeleteAll(*plugins);
     delete plugins;
     return filter;
+}
+
+QString saveFilterOf(const QString& fileName, const QString& openedWith)
+{
+    const QString written = filterOfSuffix(fileName);
+    if (!written.isEmpty() ||
+        (!openedWith.isEmpty() && openedWith != FileCommands::allSupportedFilesFilter))
+    {
+        return written.isEmpty() ? openedWith : written;
+    }
+    const QString suffix = FileTools::getSuffix(FileTools::getFileName(fileName));
+    for (const QString& filter : formatFilters())
+    {
+        if (!suffix.isEmpty() && FileFormatPluginManager::getFilterSuffixes(filter).contains(
+                                     suffix, Qt::CaseInsensitive))
+        {
+            return filter;
+        }
+    }
+    return QString();
 }
 
 // Dialog filter lists: entries joined by ";;", with no empty entry at the end.
@@ -188,9 +210,13 @@ bool FileCommands::chooseFile(const QString& objectName, const QString& filters,
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The overwrite question is asked after the suffix was completed.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!currentFileFilter.isEmpty())
+    // Saving starts with the format of the scene's file: the one that writes its suffix, else the
+    // filter it was opened with, else one that names its suffix.
+    const QString start =
+        saving ? saveFilterOf(currentFileName, currentFileFilter) : currentFileFilter;
+    if (!start.isEmpty())
     {
-        dialog.selectNameFilter(currentFileFilter);
+        dialog.selectNameFilter(start);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     {
@@ -259,17 +285,13 @@ FileFormatPluginInterface* FileCommands::choosePlugin(const QString& fileName,
     }
     else
     {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
+        QString openError;
+        plugin = manager->probeFile(fileName, &openError);
+        if (!openError.isEmpty())
         {
             *message = QString::asprintf("Could not open the file %s", display.constData());
             return nullptr;
         }
-        // A file shorter than the header is seen with zeros behind its end.
-        char header[64] = {};
-        file.read(header, sizeof(header));
-        file.close();
-        plugin = manager->probe(header);
     }
     if (plugin == nullptr)
     {
@@ -407,7 +429,13 @@ bool FileCommands::save()
     plugin->customize(window);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QByteArray display = getDisplayName(currentFileName).toLatin1();
+    // A writer that fails says why in the status bar; that reason is what the user is told.
+    QString writerSaid;
+    const QMetaObject::Connection listening =
+        connect(StatusBar::getInstance(), &StatusBar::messageShown, this,
+                [&writerSaid](const QString& text, int) { writerSaid = text; });
     const bool written = plugin->writeToFile(currentFileName, activeObjectOnly);
+    disconnect(listening);
     if (written)
     {
         window->setWindowTitle(currentFileName);
@@ -421,7 +449,10 @@ bool FileCommands::save()
     }
     else
     {
-        showMessage(QString::asprintf("Could not write to %s", display.constData()));
+        window->statusBar()->showMessage(
+            writerSaid.isEmpty() ? QString::asprintf("Could not write to %s", display.constData())
+                                 : writerSaid,
+            failureMessageTimeout);
     }
     QApplication::restoreOverrideCursor();
     return written;
@@ -449,7 +480,14 @@ bool FileCommands::saveAs()
         showMessage(QStringLiteral("Saving aborted"));
         return false;
     }
-    fileName = FileTools::autoCompleteSuffix(fileName, plugin->getFileSuffix());
+    // A suffix that the chosen format lists is the user's choice: the format writes that kind of
+    // file or says why it cannot, and the name is never turned into "kit.obj.ply".
+    const QString typedSuffix = FileTools::getSuffix(FileTools::getFileName(fileName));
+    if (typedSuffix.isEmpty() || !FileFormatPluginManager::getFilterSuffixes(filter).contains(
+                                     typedSuffix, Qt::CaseInsensitive))
+    {
+        fileName = FileTools::autoCompleteSuffix(fileName, plugin->getFileSuffix());
+    }
     if (QFile::exists(fileName))
     {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("File already exists"),

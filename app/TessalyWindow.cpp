@@ -1,5 +1,7 @@
 #include "TessalyWindow.h"
 
+#include "CameraPositionMenu.h"
+#include "ClipboardCommands.h"
 #include "EditActions.h"
 #include "FileCommands.h"
 #include "SelectionCommands.h"
@@ -27,10 +29,12 @@
 #include "StatusBar.h"
 #include "ToolSettingsWindow.h"
 #include "Version.h"
+#include "model/ClipBoard.h"
 #include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/FileFormatPluginManager.h"
+#include "plugins/PluginManager.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "plugins/ToolInterface.h"
@@ -251,11 +255,13 @@ TessalyWindow::~TessalyWindow()
     CoreResourceTools::destroyInstance();
     // The format objects must go before their libraries are unloaded.
     FileFormatPluginManager::destroyInstance();
+    PluginManager::destroyInstance();
     ToolManager::destroyInstance();
     noToolConfigurationWidget.reset();
     CoreTools::destroyInstance();
     ToolSettingsWindow::destroyInstance();
     Configuration::destroyInstance();
+    ClipBoard::destroyInstance();
     // The history holds objects and surfels taken out of the scene.
     EditHistory::destroyInstance();
     Scene::destroyInstance();
@@ -284,9 +290,15 @@ void TessalyWindow::createMenus()
 {
     fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    cameraMenu = menuBar()->addMenu(QStringLiteral("&Camera"));
+    cameraPositionMenu = new CameraPositionMenu(this);
+    cameraMenu->addMenu(cameraPositionMenu);
     selectionCommands = new SelectionCommands(this);
-    menuBar()->insertMenu(viewMenu->menuAction(), selectionCommands->getMenu());
+    menuBar()->addMenu(selectionCommands->getMenu());
+    // The plug-in menu goes in here, between Select and View.
+    PluginManager::getInstance()->initialize(Configuration::getInstance()->getPluginDirectory(),
+                                             menuBar(), nullptr);
+    viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     menuBar()->addSeparator();
     helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
 }
@@ -378,6 +390,8 @@ void TessalyWindow::createActions()
     fileMenu->addAction(saveAsAction);
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction);
+    clipboardCommands = new ClipboardCommands(this);
+    clipboardCommands->addTo(editMenu);
     editMenu->addAction(deleteObjectAction);
     editActions->addTo(editMenu, fileToolBar);
     viewMenu->addAction(fitToViewAction);
@@ -428,6 +442,13 @@ void TessalyWindow::connectSignals()
     connect(fileCommands, &FileCommands::modifiedChanged, this,
             &TessalyWindow::handleModifiedChanged);
     selectionCommands->setSelectionTool(CoreTools::getInstance()->getSelectionTool());
+    connect(selectionCommands, &SelectionCommands::cutAndCopyAvailable, clipboardCommands,
+            &ClipboardCommands::setCutAndCopyAvailable);
+    PluginManager* plugins = PluginManager::getInstance();
+    for (auto signal : {&Scene::objectAdded, &Scene::objectRemoved, &Scene::activeObjectChanged})
+    {
+        connect(scene, signal, plugins, &PluginManager::checkPluginAvailability);
+    }
 }
 
 QString TessalyWindow::getDisplayName(const QString& fileName)
@@ -466,6 +487,8 @@ void TessalyWindow::handleScenePresentChanged(bool present)
     closeAction->setEnabled(present);
     fitToViewAction->setEnabled(present);
     selectionCommands->setScenePresent(present);
+    cameraMenu->menuAction()->setEnabled(present);
+    cameraPositionMenu->setScenePresent(present);
 }
 
 void TessalyWindow::handleModifiedChanged(bool on)
@@ -526,6 +549,7 @@ void TessalyWindow::handleToolSettings()
 void TessalyWindow::handleMainRendererChanged()
 {
     ToolManager::getInstance()->checkToolAvailability();
+    PluginManager::getInstance()->checkPluginAvailability();
     RendererManager* manager = RendererManager::getInstance();
     if (manager->isPreviewRendererEnabled())
     {
@@ -710,7 +734,7 @@ TessalyWindow::CameraKey TessalyWindow::handleCameraKey(QKeyEvent* event)
     const int key = event->key();
     if (key == Qt::Key_Home)
     {
-        scene->setCameraPosition(Configuration::getInstance()->getHomePosition(), true);
+        ViewFraming::goHome(true);
         return CameraKey::Moved;
     }
     if (key == Qt::Key_Plus || key == Qt::Key_Minus)
@@ -765,6 +789,11 @@ void TessalyWindow::keyPressEvent(QKeyEvent* event)
         break;
     case CameraKey::None:
         ToolManager::getInstance()->handleKeyPressEvent(event);
+        // A digit the tool has no use for restores a camera position.
+        if (!event->isAccepted() && cameraPositionMenu->handleKey(event))
+        {
+            event->accept();
+        }
         break;
     }
 }

@@ -10,6 +10,8 @@ class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QWidget;
+class CameraPositionMenu;
+class ClipboardCommands;
 class EditActions;
 class FileCommands;
 class NoToolConfigurationWidget;
@@ -100,12 +102,15 @@ private:
     FileCommands* fileCommands = nullptr;
     EditActions* editActions = nullptr;
     SelectionCommands* selectionCommands = nullptr;
+    ClipboardCommands* clipboardCommands = nullptr;
+    CameraPositionMenu* cameraPositionMenu = nullptr;
 
     QStackedWidget* widgetStack = nullptr;
     QToolBar* fileToolBar = nullptr;
     QToolBar* miscToolBar = nullptr;
     QMenu* fileMenu = nullptr;
     QMenu* editMenu = nullptr;
+    QMenu* cameraMenu = nullptr;
     QMenu* viewMenu = nullptr;
     QMenu* helpMenu = nullptr;
     QComboBox* objectChooser = nullptr;

@@ -48,10 +48,11 @@ function(tessaly_add_library name)
     install(TARGETS ${name} LIBRARY DESTINATION ${TESSALY_INSTALL_DIR})
 endfunction()
 
-# tessaly_add_plugin(KIND Name SOURCES ... [LIBS ...]); KIND is RENDERER, TOOL,
-# FORMAT or PLUGIN and decides the folder the core looks in.
+# tessaly_add_plugin(KIND Name [FOLDER sub-folder] SOURCES ... [LIBS ...]); KIND is RENDERER,
+# TOOL, FORMAT or PLUGIN and decides the folder the core looks in; FOLDER puts the plug-in into
+# a sub-folder of it (a sub-menu of the plug-in menu).
 function(tessaly_add_plugin kind name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LIBS" ${ARGN})
     set(folders RENDERER Renderers TOOL Tools FORMAT FileFormatPlugins PLUGIN Plugins)
     list(FIND folders ${kind} index)
     if(index LESS 0)
@@ -59,6 +60,11 @@ function(tessaly_add_plugin kind name)
     endif()
     math(EXPR index "${index} + 1")
     list(GET folders ${index} folder)
+    set(rpath "$ORIGIN/..")
+    if(ARG_FOLDER)
+        set(folder ${folder}/${ARG_FOLDER})
+        set(rpath "$ORIGIN/../..")
+    endif()
     add_library(${name} MODULE ${ARG_SOURCES})
     generate_export_header(${name})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
@@ -67,8 +73,8 @@ function(tessaly_add_plugin kind name)
     _tessaly_common(${name})
     set_target_properties(${name} PROPERTIES
         LIBRARY_OUTPUT_DIRECTORY ${TESSALY_RUNTIME_DIR}/${folder}
-        BUILD_RPATH "$ORIGIN/.."
-        INSTALL_RPATH "$ORIGIN/..")
+        BUILD_RPATH "${rpath}"
+        INSTALL_RPATH "${rpath}")
     install(TARGETS ${name} LIBRARY DESTINATION ${TESSALY_INSTALL_DIR}/${folder})
 endfunction()
 

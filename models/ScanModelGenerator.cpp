@@ -2,6 +2,7 @@
 // scan format, scaled to the size of the sample scene, written as a scene file.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -29,8 +30,12 @@ int main(int argc, char** argv)
     bool done = false;
     if (manager->initialize(QString::fromLocal8Bit(argv[1])))
     {
-        FileFormatPluginInterface* scan = manager->getFileFormatPlugin(
-            QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl)"));
+        // The format that reads the input, as File > Open finds it.
+        QFile file(input);
+        const QByteArray start = file.open(QIODevice::ReadOnly)
+                                     ? file.read(FileFormatPluginInterface::probeWindow)
+                                     : QByteArray();
+        FileFormatPluginInterface* scan = manager->probe(start, file.size(), input);
         if (scan != nullptr && scan->readFromFile(input, false))
         {
             Scene* scene = Scene::getInstance();

@@ -26,9 +26,13 @@ void CompositeEditStep::closeSurfelPart()
     }
     updateCollections();
     std::unique_ptr<SurfelEditStep> part = std::move(surfelPart);
-    if (!part->isEmpty())
+    if (part->isEmpty())
     {
-        part->finish();
+        return;
+    }
+    part->finish();
+    if (!skipUnchanged || part->hasChanges())
+    {
         byteSize += part->getByteSize();
         parts.push_back(std::move(part));
     }

@@ -25,6 +25,9 @@ public:
     void append(std::unique_ptr<EditStep> part);
     // Takes the object's placement, unless a move of it is already recorded in this action.
     void beginMove(Object* object);
+    // Surfel edits whose values all equal the surfels' own when the part closes are dropped:
+    // for recordings that store every value set, changed or not.
+    void skipUnchangedValues() { skipUnchanged = true; }
     // The collections the parts refer to, the open parts' included.
     const QVector<const SurfelCollection*>& updateCollections();
 
@@ -42,4 +45,5 @@ private:
     std::unique_ptr<SurfelEditStep> surfelPart;
     std::vector<std::unique_ptr<ObjectMoveStep>> moves;
     qint64 byteSize = 0;
+    bool skipUnchanged = false;
 };

@@ -10,6 +10,7 @@
 #include "ObjectInsertionStep.h"
 #include "ObjectMoveStep.h"
 #include "ObjectRemovalStep.h"
+#include "SurfelClassStep.h"
 #include "SurfelEditStep.h"
 #include "services/Configuration.h"
 
@@ -254,6 +255,43 @@ void EditHistory::endStep()
     }
 }
 
+void EditHistory::skipUnchangedValues()
+{
+    if (recording != nullptr)
+    {
+        recording->skipUnchangedValues();
+    }
+}
+
+void EditHistory::abortStep()
+{
+    if (depth == 0)
+    {
+        return;
+    }
+    if (depth > 1)
+    {
+        endStep();
+        return;
+    }
+    depth = 0;
+    track(recording.get(), -1, false);
+    std::unique_ptr<EditStep> step = CompositeEditStep::finish(std::move(recording));
+    emit recordingChanged(false);
+    if (step == nullptr)
+    {
+        return;
+    }
+    applying = true;
+    step->undo();
+    applying = false;
+    // What the undone step still holds (surfels it had added, an object it had pasted) goes
+    // with it; no other step can refer to that.
+    ++dropping;
+    step.reset();
+    --dropping;
+}
+
 void EditHistory::add(std::unique_ptr<EditStep> step)
 {
     if (recording == nullptr)
@@ -286,6 +324,19 @@ void EditHistory::insertObject(Object* object, bool makeActive)
         return;
     }
     add(std::make_unique<ObjectInsertionStep>(object, makeActive));
+}
+
+void EditHistory::convertSurfels(Object* object, int requested)
+{
+    if (object == nullptr || applying)
+    {
+        return;
+    }
+    std::unique_ptr<SurfelClassStep> step = std::make_unique<SurfelClassStep>(object, requested);
+    if (!step->isEmpty())
+    {
+        add(std::move(step));
+    }
 }
 
 void EditHistory::beginObjectMove(Object* object)

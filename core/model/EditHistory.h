@@ -51,12 +51,23 @@ public:
     // here on and are stored when the step is first undone, so changes after endStep() belong
     // to the next step.
     void endStep();
+    // Ends the step as endStep() does, but undoes what was recorded in it and keeps nothing: for
+    // an edit that failed half way. Inside an outer step it only ends this one, and what was
+    // changed stays part of the outer step.
+    void abortStep();
+    // The open step keeps no surfel edit whose values all end as they were (a value set to
+    // what it already was); with nothing else in it, it adds no step.
+    void skipUnchangedValues();
     bool isRecording() const { return depth > 0; }
 
     // "Delete Object": takes the object out of the scene and keeps it. Inside a step, part of it.
     void removeObject(Object* object);
     // Adds the object to the scene; undo takes it out again. Inside a step, part of it.
     void insertObject(Object* object, bool makeActive);
+    // Converts the object's surfels to the class that holds the requested properties (as
+    // SurfelCollection::setPropertyDescriptor() chooses it) and keeps the old ones for undo.
+    // Inside a step, part of it.
+    void convertSurfels(Object* object, int requested);
     // Before an object moves. Inside a step, its placement before and after the step become part
     // of it. Outside one, a "Move Object" step if the object moved by endObjectMove(); a move
     // still pending is ended first, so no part of a move goes unrecorded.

@@ -180,6 +180,68 @@ void EditTransaction::aboutToMove(Object* object)
     moved = true;
 }
 
+void EditTransaction::convertSurfels(Object* object, int requested)
+{
+    if (!open || object == nullptr)
+    {
+        return;
+    }
+    history->convertSurfels(object, requested);
+    // Every surfel of the object is another one now.
+    surfelsChanged = true;
+    selectionChanged = true;
+    redraw = true;
+}
+
+void EditTransaction::recordSceneSetters()
+{
+    if (!open || recordingSetters)
+    {
+        return;
+    }
+    Scene* scene = Scene::getInstance();
+    previousRecorder = scene->getChangeRecorder();
+    scene->setChangeRecorder(this);
+    recordingSetters = true;
+    // The setters record every value they set, also one that stays as it was.
+    history->skipUnchangedValues();
+}
+
+void EditTransaction::stopRecordingSceneSetters()
+{
+    if (!recordingSetters)
+    {
+        return;
+    }
+    Scene* scene = Scene::getInstance();
+    if (scene->getChangeRecorder() == this)
+    {
+        scene->setChangeRecorder(previousRecorder);
+    }
+    recordingSetters = false;
+}
+
+void EditTransaction::rollback()
+{
+    if (!open)
+    {
+        return;
+    }
+    stopRecordingSceneSetters();
+    open = false;
+    history->abortStep();
+    // Undoing announced what it took back; the picture, patched or not, is drawn anew.
+    patched = SurfelPointerIndex();
+    batch.clear();
+    surfelsChanged = selectionChanged = objectsChanged = moved = redraw = false;
+    // Objects may have come and gone and come back.
+    ViewFraming::fitClipPlanes();
+    Scene* scene = Scene::getInstance();
+    scene->emitObjectModifiedSignal(true);
+    scene->emitRenderFrameSignal();
+    RendererManager::getInstance()->renderPendingFrame();
+}
+
 void EditTransaction::flush()
 {
     if (!surfelsChanged && !objectsChanged && !moved && !redraw)
@@ -234,6 +296,7 @@ void EditTransaction::commit()
     {
         return;
     }
+    stopRecordingSceneSetters();
     flush();
     open = false;
     history->endStep();

@@ -60,6 +60,18 @@ public:
     void removeObject(Object* object);
     // Before the object's placement changes; the caller then moves it, unannounced.
     void aboutToMove(Object* object);
+    // Converts the object's surfels to the class that holds the requested properties, as
+    // SurfelCollection::setPropertyDescriptor() chooses it; undo brings the old surfels back.
+    void convertSurfels(Object* object, int requested);
+
+    // From here until the transaction ends, every surfel value set through the scene's setters
+    // is recorded before it changes: for code that knows nothing of transactions, such as a
+    // plug-in's execute(). Values that end as they were are no edit: a run that changes nothing
+    // adds no step.
+    void recordSceneSetters();
+    // Undoes everything recorded and closes the step without keeping it, for an edit that
+    // failed half way. Nested in another step, it only closes this one.
+    void rollback();
 
     // Brings the picture up to date and announces what changed since the last flush; the step
     // stays open.
@@ -74,10 +86,14 @@ private:
     // Takes the active object's surfels among these out of the picture, once each.
     void takeOutOfPicture(SurfelInterface* const* surfels, int count);
     void noteSelections(SurfelInterface* const* surfels, int count);
+    void stopRecordingSceneSetters();
 
     EditHistory* history;
     PictureUpdate update;
     bool open = true;
+    bool recordingSetters = false;
+    // The scene's recorder before this one took over.
+    EditTransaction* previousRecorder = nullptr;
 
     // What happened since the last flush.
     bool surfelsChanged = false;

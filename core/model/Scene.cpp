@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "EditHistory.h"
+#include "EditTransaction.h"
 #include "MatrixFunctions.h"
 #include "Object.h"
 #include "StringTools.h"
@@ -106,6 +107,15 @@ int Scene::takeObject(Object* object, bool emitSignal)
     const int index = getObjectIndex(object);
     detachObject(object, false, emitSignal);
     return index;
+}
+
+QList<Object*> Scene::getObjects(bool activeObjectOnly) const
+{
+    if (!activeObjectOnly)
+    {
+        return objects;
+    }
+    return activeObject != nullptr ? QList<Object*>{activeObject} : QList<Object*>();
 }
 
 int Scene::getObjectIndex(const Object* object) const
@@ -394,14 +404,24 @@ void Scene::announceSurfelChange(bool emitSignal)
     }
 }
 
+void Scene::aboutToSet(SurfelInterface* surfel, int properties)
+{
+    if (changeRecorder != nullptr)
+    {
+        changeRecorder->aboutToChange(&surfel, 1, properties);
+    }
+}
+
 void Scene::setSurfelPosition(SurfelInterface* surfel, Vector3D position, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::POSITION);
     surfel->setPosition(position);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelNormal(SurfelInterface* surfel, Vector3D normal, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::NORMAL);
     surfel->setNormal(normal);
     announceSurfelChange(emitSignal);
 }
@@ -409,6 +429,7 @@ void Scene::setSurfelNormal(SurfelInterface* surfel, Vector3D normal, bool emitS
 void Scene::setSurfelTangentAxes(SurfelInterface* surfel, Vector3D tangentAxisU,
                                  Vector3D tangentAxisV, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::TANGENT_AXES);
     surfel->setTangentAxisU(tangentAxisU);
     surfel->setTangentAxisV(tangentAxisV);
     announceSurfelChange(emitSignal);
@@ -416,42 +437,49 @@ void Scene::setSurfelTangentAxes(SurfelInterface* surfel, Vector3D tangentAxisU,
 
 void Scene::setSurfelRadius(SurfelInterface* surfel, float radius, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::RADIUS);
     surfel->setRadius(radius);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelDiffuseColor(SurfelInterface* surfel, unsigned int color, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::DIFFUSE_COLOR);
     surfel->setDiffuseColor(color);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelSpecularColor(SurfelInterface* surfel, unsigned int color, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::SPECULAR_COLOR);
     surfel->setSpecularColor(color);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelFlagOn(SurfelInterface* surfel, int flag, bool on, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::FLAGS);
     surfel->setFlagOn(flag, on);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelFlags(SurfelInterface* surfel, int flags, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::FLAGS);
     surfel->setFlags(flags);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelAmbientCoefficient(SurfelInterface* surfel, float coefficient, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::AMBIENT_COEFFICIENT);
     surfel->setAmbientCoefficient(coefficient);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelDiffuseCoefficient(SurfelInterface* surfel, float coefficient, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::DIFFUSE_COEFFICIENT);
     surfel->setDiffuseCoefficient(coefficient);
     announceSurfelChange(emitSignal);
 }
@@ -459,12 +487,14 @@ void Scene::setSurfelDiffuseCoefficient(SurfelInterface* surfel, float coefficie
 void Scene::setSurfelSpecularCoefficient(SurfelInterface* surfel, float coefficient,
                                          bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::SPECULAR_COEFFICIENT);
     surfel->setSpecularCoefficient(coefficient);
     announceSurfelChange(emitSignal);
 }
 
 void Scene::setSurfelShininess(SurfelInterface* surfel, float shininess, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::SHININESS);
     surfel->setShininess(shininess);
     announceSurfelChange(emitSignal);
 }
@@ -472,6 +502,7 @@ void Scene::setSurfelShininess(SurfelInterface* surfel, float shininess, bool em
 void Scene::setSurfelTextureCoordinate(SurfelInterface* surfel,
                                        MyGeomkit::textureCoordinate coordinate, bool emitSignal)
 {
+    aboutToSet(surfel, SurfelInterface::TEXTURE_COORDINATE);
     surfel->setTextureCoordinate(coordinate);
     announceSurfelChange(emitSignal);
 }
@@ -484,6 +515,7 @@ void Scene::setAllSurfelFlagsOn(int flag, bool on, bool emitSignal)
         for (SurfelInterface* s = collection->getFirstSurfel(); s != nullptr;
              s = collection->getNextSurfel())
         {
+            aboutToSet(s, SurfelInterface::FLAGS);
             s->setFlagOn(flag, on);
         }
         collection->noteChanged();

@@ -11,6 +11,7 @@
 #include "Vector3D.h"
 #include "tessalycore_export.h"
 
+class EditTransaction;
 class Object;
 
 // The objects being edited, the active object, the camera and the one surfel class all objects
@@ -38,6 +39,9 @@ public:
     QString getUniqueName(QString name);
     unsigned int getNofObjects() const { return static_cast<unsigned int>(objects.size()); }
     unsigned int getNofSurfels() const;
+    // The objects a file takes: all of them in list order, or only the active one (none without
+    // an active object). The list's cursor stays where it is.
+    QList<Object*> getObjects(bool activeObjectOnly) const;
     // Iteration with the list's single cursor.
     Object* getFirstObject();
     Object* getNextObject();
@@ -89,6 +93,11 @@ public:
     // Adds the requested attributes to the shared surfel class; never drops any.
     void requestSurfelPropertyDescriptor(int descriptor);
 
+    // While set, every surfel value the setters above change is recorded in the transaction
+    // first, so that code which knows nothing of transactions can be undone. Null for none.
+    void setChangeRecorder(EditTransaction* transaction) { changeRecorder = transaction; }
+    EditTransaction* getChangeRecorder() const { return changeRecorder; }
+
     void emitObjectModifiedSignal(bool selectionChanged);
     // For objects moved without signals.
     void emitObjectMovedSignal();
@@ -123,6 +132,7 @@ private:
     void connectObject(Object* object);
     void disconnectObject(Object* object);
     void announceSurfelChange(bool emitSignal);
+    void aboutToSet(SurfelInterface* surfel, int properties);
     // Marks the camera changed and, when asked, announces it.
     void cameraChanged(bool emitSignal);
     void emitSceneMoved();
@@ -138,4 +148,5 @@ private:
     Placement camera;
     float transformation[16];
     bool transformationValid = false;
+    EditTransaction* changeRecorder = nullptr;
 };

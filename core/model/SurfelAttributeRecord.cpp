@@ -210,6 +210,28 @@ void SurfelAttributeRecord::finish()
     std::vector<int>().swap(batchRows);
 }
 
+bool SurfelAttributeRecord::hasChanged() const
+{
+    for (int a = 0; a < nofAttributes; ++a)
+    {
+        const Column& column = columns[a];
+        const Attribute& attribute = attributes[a];
+        const bool everySurfel = column.rows.empty();
+        const std::size_t bytes = static_cast<std::size_t>(attribute.words) * 4;
+        for (int k = 0; k < column.count; ++k)
+        {
+            std::uint32_t value[6];
+            attribute.read(surfels[everySurfel ? k : column.rows[k]],
+                           reinterpret_cast<unsigned char*>(value));
+            if (std::memcmp(value, column.oldValues.data() + k * attribute.words, bytes) != 0)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void SurfelAttributeRecord::takeNewValues()
 {
     for (Column& column : columns)

@@ -32,6 +32,9 @@ public:
     void restoreNewValues();
 
     bool isEmpty() const { return getNofSurfels() == 0; }
+    // After finish(): whether any recorded value differs from the surfel's own now. Stops at
+    // the first that does, so an edit that changed something pays little.
+    bool hasChanged() const;
     // While recording the surfels are in the index, afterwards in the list.
     int getNofSurfels() const { return static_cast<int>(surfels.size()) + index.size(); }
     // The union of the properties recorded for any surfel.

@@ -1,6 +1,7 @@
 #include "SurfelCollection.h"
 
 #include <QSet>
+#include <utility>
 
 #include "BaseSurfel.h"
 #include "EditHistory.h"
@@ -422,7 +423,7 @@ bool SurfelCollection::contains(const SurfelInterface* surfel)
     return true;
 }
 
-void SurfelCollection::setPropertyDescriptor(int requested)
+int SurfelCollection::chooseDescriptor(int requested)
 {
     struct Candidate
     {
@@ -435,17 +436,71 @@ void SurfelCollection::setPropertyDescriptor(int requested)
                                     {ElSurfel::PROPERTY_DESCRIPTOR, 88}};
     int bestCost = 1000000;
     int chosen = 0;
-    bool found = false;
     for (const Candidate& candidate : candidates)
     {
         if (covers(candidate.descriptor, requested) && bestCost > candidate.cost)
         {
             bestCost = candidate.cost;
             chosen = candidate.descriptor;
-            found = true;
         }
     }
-    if (!found || chosen == descriptor)
+    return chosen;
+}
+
+SurfelInterface* SurfelCollection::createConverted(const SurfelInterface* old, int descriptor)
+{
+    if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)
+    {
+        return ElSurfel::create(old->getPosition(), old->getNormal(), old->getTangentAxisU(),
+                                old->getTangentAxisV(), old->getDiffuseColor(), old->getFlags());
+    }
+    if (descriptor == Surfel1::PROPERTY_DESCRIPTOR)
+    {
+        return Surfel1::create(old->getPosition(), old->getNormal(), old->getRadius(),
+                               old->getDiffuseColor(), old->getSpecularColor(), old->getFlags(),
+                               old->getAmbientCoefficient(), old->getDiffuseCoefficient(),
+                               old->getSpecularCoefficient(), old->getShininess(),
+                               Surfel1::defaultTextureCoordinate);
+    }
+    return BaseSurfel::create(old->getPosition(), old->getNormal(), old->getRadius(),
+                              old->getDiffuseColor(), old->getSpecularColor(), old->getFlags());
+}
+
+void SurfelCollection::exchangeSurfels(int newDescriptor, QVector<SurfelInterface*>& surfels)
+{
+    QVector<SurfelInterface*> old;
+    old.reserve(count);
+    for (SurfelInterface* surfel = first; surfel != nullptr;)
+    {
+        SurfelInterface* next = surfel->nextSurfel;
+        surfel->previousSurfel = surfel->nextSurfel = nullptr;
+        surfel->collection = nullptr;
+        old.append(surfel);
+        surfel = next;
+    }
+    first = last = current = nullptr;
+    count = 0;
+    descriptor = newDescriptor;
+    for (SurfelInterface* surfel : std::as_const(surfels))
+    {
+        append(surfel);
+    }
+    current = first;
+    if (surfelReplacedCallback != nullptr && old.size() == surfels.size())
+    {
+        for (int i = 0; i < old.size(); ++i)
+        {
+            surfelReplacedCallback(old.at(i), surfels.at(i));
+        }
+    }
+    surfels.swap(old);
+    noteChanged();
+}
+
+void SurfelCollection::setPropertyDescriptor(int requested)
+{
+    const int chosen = chooseDescriptor(requested);
+    if (chosen == 0 || chosen == descriptor)
     {
         return;
     }
@@ -457,27 +512,7 @@ void SurfelCollection::setPropertyDescriptor(int requested)
     for (unsigned int i = 0; i < n; ++i)
     {
         SurfelInterface* old = first;
-        SurfelInterface* replacement;
-        if (chosen == ElSurfel::PROPERTY_DESCRIPTOR)
-        {
-            replacement =
-                ElSurfel::create(old->getPosition(), old->getNormal(), old->getTangentAxisU(),
-                                 old->getTangentAxisV(), old->getDiffuseColor(), old->getFlags());
-        }
-        else if (chosen == Surfel1::PROPERTY_DESCRIPTOR)
-        {
-            replacement = Surfel1::create(
-                old->getPosition(), old->getNormal(), old->getRadius(), old->getDiffuseColor(),
-                old->getSpecularColor(), old->getFlags(), old->getAmbientCoefficient(),
-                old->getDiffuseCoefficient(), old->getSpecularCoefficient(), old->getShininess(),
-                Surfel1::defaultTextureCoordinate);
-        }
-        else
-        {
-            replacement = BaseSurfel::create(old->getPosition(), old->getNormal(), old->getRadius(),
-                                             old->getDiffuseColor(), old->getSpecularColor(),
-                                             old->getFlags());
-        }
+        SurfelInterface* replacement = createConverted(old, chosen);
         if (surfelReplacedCallback != nullptr)
         {
             surfelReplacedCallback(old, replacement);

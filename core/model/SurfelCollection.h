@@ -88,6 +88,17 @@ public:
     static void noteSurfelChanged(SurfelInterface* surfel);
     // Converts every surfel to the cheapest class that covers the requested properties.
     void setPropertyDescriptor(int requested);
+    // That class's descriptor, or 0 when no class covers them all.
+    static int chooseDescriptor(int requested);
+    // A new surfel of the descriptor's class with the old one's values, as far as the class
+    // holds them; the caller owns it.
+    static SurfelInterface* createConverted(const SurfelInterface* old, int descriptor);
+    // Puts the given surfels, which belong to no collection and are all of the class of
+    // descriptor, in place of this collection's, in their order, and hands this collection's
+    // surfels back in the vector, in their order; nothing is freed or announced. The
+    // collection's class becomes the descriptor's. References to the i-th old surfel follow the
+    // i-th new one, as on a conversion.
+    void exchangeSurfels(int descriptor, QVector<SurfelInterface*>& surfels);
 
 signals:
     void surfelCollectionChanged();

@@ -28,6 +28,8 @@ public:
     // Stores the new attribute values; the step is complete.
     void finish();
     bool isEmpty() const { return attributes.isEmpty() && moves.empty(); }
+    // After finish(): whether undo would change anything.
+    bool hasChanges() const { return !moves.empty() || attributes.hasChanged(); }
 
     void undo() override;
     void redo() override;

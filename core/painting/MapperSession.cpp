@@ -1,8 +1,11 @@
 #include "MapperSession.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "PaintingLog.h"
 #include "model/EditTransaction.h"
@@ -47,7 +50,9 @@ QVector<MapperSession::ShapeDrag> MapperSession::paintingDrags()
             {RIGHT, OrthoMapper::ANGLE}};
 }
 
-MapperSession::MapperSession(const QString& toolName) : toolName(toolName) {}
+MapperSession::MapperSession(const QString& toolName) : toolName(toolName)
+{
+}
 
 MapperSession::~MapperSession()
 {
@@ -74,6 +79,7 @@ bool MapperSession::start(QSize bufferSize, OrthoMapper::_cursorShape shape,
     drags = shapeDrags;
     ready = false;
     stale = true;
+    withdrawn = false;
     Scene* scene = Scene::getInstance();
     connections << connect(scene, &Scene::sceneMoved, this, &MapperSession::handleViewChanged)
                 << connect(scene, &Scene::activeObjectChanged, this,
@@ -83,7 +89,11 @@ bool MapperSession::start(QSize bufferSize, OrthoMapper::_cursorShape shape,
                 << connect(manager, &RendererManager::mainRendererChanged, this,
                            &MapperSession::handleRendererChanged)
                 << connect(manager, &RendererManager::auxiliaryRendererChanged, this,
-                           &MapperSession::handleRendererChanged);
+                           &MapperSession::handleRendererChanged)
+                << connect(scene, &Scene::objectModified, this, &MapperSession::handleSceneChanged)
+                << connect(scene, &Scene::objectAdded, this, &MapperSession::handleSceneChanged)
+                << connect(scene, &Scene::objectRemoved, this, &MapperSession::handleSceneChanged)
+                << connect(scene, &Scene::objectMoved, this, &MapperSession::handleSceneChanged);
     setMouseTracking(true);
     return true;
 }
@@ -112,7 +122,47 @@ void MapperSession::setMouseTracking(bool on)
     if (QWidget* widget = renderer != nullptr ? renderer->getRendererWidget() : nullptr)
     {
         widget->setMouseTracking(on);
+        if (on)
+        {
+            widget->installEventFilter(this);
+        }
+        else
+        {
+            widget->removeEventFilter(this);
+        }
     }
+}
+
+bool MapperSession::eventFilter(QObject* watched, QEvent* event)
+{
+    // A widget being deleted with its renderer sends a leave too, from inside the renderer
+    // manager: the outline is taken away once that is over.
+    if (event->type() == QEvent::Leave)
+    {
+        QMetaObject::invokeMethod(this, &MapperSession::withdrawOutline, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MapperSession::withdrawOutline()
+{
+    if (mapper)
+    {
+        mapper->eraseCursor();
+        withdrawn = true;
+        ready = false;
+    }
+}
+
+void MapperSession::handleSceneChanged()
+{
+    // The session's own stroke announces its stamps; the outline stays over them.
+    if (transaction)
+    {
+        return;
+    }
+    withdrawOutline();
+    handleViewChanged();
 }
 
 void MapperSession::setBufferSize(QSize size)
@@ -164,12 +214,43 @@ bool MapperSession::move(const QMouseEvent* event)
     {
         position = Vector2D(static_cast<float>(point.x()), static_cast<float>(point.y()));
     }
+    withdrawn = false;
     return redraw();
+}
+
+void MapperSession::strokeTo(const QMouseEvent* event, const std::function<void()>& act)
+{
+    if (!mapper)
+    {
+        return;
+    }
+    const QPointF target = event->position();
+    const Vector2D to(static_cast<float>(target.x()), static_cast<float>(target.y()));
+    // The outline's size on the screen, from its corners.
+    const QPolygon& outline = mapper->getCursorPolygon();
+    const float width = std::hypot(float(outline.point(3).x() - outline.point(0).x()),
+                                   float(outline.point(3).y() - outline.point(0).y()));
+    const float height = std::hypot(float(outline.point(1).x() - outline.point(0).x()),
+                                    float(outline.point(1).y() - outline.point(0).y()));
+    const float step = std::max(1.0f, 0.25f * std::min(width, height));
+    const Vector2D from = withdrawn ? to : position;
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
+    withdrawn = false;
+    for (int i = 1; i <= steps; ++i)
+    {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        position = Vector2D(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        if (redraw())
+        {
+            act();
+        }
+    }
 }
 
 bool MapperSession::redraw()
 {
-    if (!mapper)
+    if (!mapper || withdrawn)
     {
         return false;
     }
@@ -204,6 +285,10 @@ void MapperSession::handleRendererWidgetRepainted()
     // view changed under it; computing it anew would measure the spacing from the stamp just
     // made and drop the reference copy.
     mapper->handleOverlayCleared();
+    if (withdrawn)
+    {
+        return;
+    }
     if (stale)
     {
         redraw();

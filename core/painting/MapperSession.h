@@ -59,6 +59,10 @@ public:
     bool move(const QMouseEvent* event);
     // Draws the outline anew where it was: after the tool's settings changed.
     bool redraw();
+    // A move that drags the tool over the surface: the outline travels from where it was to the
+    // mouse in steps of a quarter of its size, and act() runs wherever it is ready, so that a
+    // stroke covers its whole way however far apart the moves come. Other moves are move().
+    void strokeTo(const QMouseEvent* event, const std::function<void()>& act);
     bool isReady() const { return ready; }
     Vector2D getPosition() const { return position; }
 
@@ -74,11 +78,20 @@ public:
 public slots:
     void handleRendererWidgetRepainted();
 
+protected:
+    // The main render widget's leave events take the outline away.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The view, the viewport, the active object or a renderer changed: the mapper's frame
     // and reference copy are stale, and the outline is drawn anew with the next picture.
     void handleViewChanged();
     void handleRendererChanged();
+    // The scene changed under the outline (an undo, a file closed, another tool's edit): the
+    // outline goes until the mouse moves again.
+    void handleSceneChanged();
+    void withdrawOutline();
+    // Mouse tracking and the leave events of the main render widget.
     void setMouseTracking(bool on);
     float currentSpacing() const { return spacing ? spacing() : 0.0f; }
 
@@ -91,6 +104,8 @@ private:
     bool ready = false;
     // The outline must be computed anew rather than drawn again as it was.
     bool stale = true;
+    // The outline is away until the mouse moves over the view again.
+    bool withdrawn = false;
     std::unique_ptr<EditTransaction> transaction;
     QVector<QMetaObject::Connection> connections;
 };

@@ -18,6 +18,7 @@
 #include "resources/ChannelComponent.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
+#include "services/ViewFraming.h"
 #include "tools/MouseButtonState.h"
 
 namespace
@@ -101,10 +102,15 @@ void OrthoMapper::reset()
 
 void OrthoMapper::update()
 {
-    halfWidth = static_cast<float>(bufferSize.width());
-    halfHeight = static_cast<float>(bufferSize.height());
+    // The tool starts at a share of the scene's size, as the camera sees it, whatever the
+    // scan's units: a tenth of its radius across the buffer's longer side.
+    const float half = defaultShareOfRadius * ViewFraming::getSceneRadius();
+    const float side = static_cast<float>(std::max({bufferSize.width(), bufferSize.height(), 1}));
+    halfWidth = half * static_cast<float>(std::max(bufferSize.width(), 0)) / side;
+    halfHeight = half * static_cast<float>(std::max(bufferSize.height(), 0)) / side;
     depth = std::min(halfWidth, halfHeight);
     angle = 0.0f;
+    smallestHalfSize = half * smallestShareOfDefault;
 }
 
 void OrthoMapper::handleBufferSizeChanged(QSize size, bool redraw)
@@ -124,6 +130,13 @@ void OrthoMapper::handleBufferSizeChanged(QSize size, bool redraw)
         update();
         renderCursor();
     }
+}
+
+void OrthoMapper::setToolShape(float newHalfWidth, float newHalfHeight, float newDepth)
+{
+    halfWidth = newHalfWidth;
+    halfHeight = newHalfHeight;
+    depth = newDepth;
 }
 
 void OrthoMapper::initAdjustCursorShape()
@@ -157,42 +170,41 @@ bool OrthoMapper::adjustCursorShapeForDrag(int buttonState, int delta)
     return false;
 }
 
+float OrthoMapper::scaleForDrag(int delta)
+{
+    return std::exp2(static_cast<float>(delta) / pixelsPerDoubling);
+}
+
 void OrthoMapper::adjustCursorShape(_cursor kind, int delta)
 {
-    const float f = 0.01f * static_cast<float>(delta);
+    // Every pixel of a drag scales by the same factor, both ways, so that any size from a few
+    // surfels to the whole view is a drag or two away at any scale; nothing goes below the
+    // smallest size, and the depth keeps its side.
+    const float k = scaleForDrag(delta);
+    const auto atLeastSmallest = [this](float size)
+    { return std::copysign(std::max(std::fabs(size), smallestHalfSize), size); };
     switch (kind)
     {
     case SIZE:
-    {
-        const float k = 1.0f + f;
-        if (stepSize < savedHalfWidth * k && stepSize < savedHalfHeight * k &&
-            stepSize < std::fabs(savedDepth * k))
+        if (smallestHalfSize <= savedHalfWidth * k && smallestHalfSize <= savedHalfHeight * k &&
+            smallestHalfSize <= std::fabs(savedDepth * k))
         {
             halfWidth = savedHalfWidth * k;
             halfHeight = savedHalfHeight * k;
             depth = savedDepth * k;
         }
         break;
-    }
     case WIDTH:
-        halfWidth = static_cast<float>(delta) * stepSize + savedHalfWidth;
-        if (!(halfWidth >= 0.0f))
-        {
-            halfWidth = savedHalfWidth = 0.0f;
-        }
+        halfWidth = atLeastSmallest(savedHalfWidth * k);
         break;
     case HEIGHT:
-        halfHeight = static_cast<float>(delta) * stepSize + savedHalfHeight;
-        if (!(halfHeight >= 0.0f))
-        {
-            halfHeight = savedHalfHeight = 0.0f;
-        }
+        halfHeight = atLeastSmallest(savedHalfHeight * k);
         break;
     case DEPTH:
-        depth = static_cast<float>(delta) * stepSize + savedDepth;
+        depth = atLeastSmallest(savedDepth * k);
         break;
     case ANGLE:
-        angle = f + savedAngle;
+        angle = 0.01f * static_cast<float>(delta) + savedAngle;
         break;
     }
 }

@@ -51,9 +51,19 @@ public:
     // the viewport or the settings changed.
     void reset();
     void handleBufferSizeChanged(QSize size, bool redraw);
+    // The tool's half width and height and its depth, in camera units; the angle stays.
+    void setToolShape(float newHalfWidth, float newHalfHeight, float newDepth);
     void initAdjustCursorShape();
-    // delta in mouse pixels since initAdjustCursorShape().
+    // delta in mouse pixels since initAdjustCursorShape(): the size, width, height and depth
+    // scale by scaleForDrag(delta), the angle turns by 0.01 radians a pixel.
     void adjustCursorShape(_cursor kind, int delta);
+    // Doubles every pixelsPerDoubling pixels down, halves as many up.
+    static float scaleForDrag(int delta);
+    static constexpr float pixelsPerDoubling = 60.0f;
+    // A fresh tool's half size: this share of the scene's radius as the camera sees it.
+    static constexpr float defaultShareOfRadius = 0.1f;
+    // The smallest half size a drag leaves, as a share of the fresh tool's.
+    static constexpr float smallestShareOfDefault = 1e-3f;
     // The shape drags of the painting tools, by the button word of MouseButtonState: the
     // middle button sets the size, with Shift the width, with Control the height, with Alt the
     // depth; the right button the angle. False, changing nothing, for any other state.
@@ -156,6 +166,7 @@ private:
     bool visualizePatch = false;
     QSize bufferSize;
     const float stepSize = 1.0f;
+    float smallestHalfSize = 0.0f;
     float halfWidth = 0.0f;
     float halfHeight = 0.0f;
     float depth = 0.0f;

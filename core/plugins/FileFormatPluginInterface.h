@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <cstring>
 
 #include "tessalycore_export.h"
 
@@ -13,6 +15,21 @@ class TESSALYCORE_EXPORT FileFormatPluginInterface
 public:
     // header: the first 64 bytes of a file.
     virtual bool isReadable(const char* header) = 0;
+    // How many bytes of a file's start probing shows the formats.
+    static const int probeWindow = 64 * 1024;
+    // start: the first probeWindow bytes of the file (all of it when it is shorter), fileSize:
+    // its size, fileName: its name, whose suffix may decide between formats that fit the same
+    // bytes. A format that needs only the first bytes leaves this to isReadable, which sees a
+    // shorter file with zeros behind its end.
+    virtual bool isReadableFile(const QByteArray& start, qint64 fileSize, const QString& fileName)
+    {
+        Q_UNUSED(fileSize);
+        Q_UNUSED(fileName);
+        char header[64] = {};
+        std::memcpy(header, start.constData(),
+                    static_cast<std::size_t>(qMin<qsizetype>(start.size(), sizeof(header))));
+        return isReadable(header);
+    }
     // add false replaces the scene; add true adds the file's objects to it.
     virtual bool readFromFile(QString fileName, bool add) = 0;
     virtual bool writeToFile(QString fileName, bool activeObjectOnly) = 0;

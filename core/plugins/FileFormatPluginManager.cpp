@@ -1,6 +1,9 @@
 #include "FileFormatPluginManager.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include "FileFormatPluginDirWalk.h"
 #include "FileFormatPluginInterface.h"
@@ -100,7 +103,66 @@ FileFormatPluginInterface* FileFormatPluginManager::probe(const char* header)
     return current.get();
 }
 
+FileFormatPluginInterface* FileFormatPluginManager::probe(const QByteArray& start, qint64 fileSize,
+                                                          const QString& fileName)
+{
+    current.reset();
+    const QString suffix = QFileInfo(fileName).suffix();
+    const QList<FileFormatPluginRegistry::Entry> entries =
+        FileFormatPluginRegistry::getInstance()->getEntries();
+    for (const FileFormatPluginRegistry::Entry& entry : entries)
+    {
+        std::unique_ptr<FileFormatPluginInterface> plugin(entry.createFileFormatPlugin());
+        if (plugin == nullptr || !plugin->isReadableFile(start, fileSize, fileName))
+        {
+            continue;
+        }
+        const bool named =
+            !suffix.isEmpty() &&
+            getFilterSuffixes(plugin->getFileFilter()).contains(suffix, Qt::CaseInsensitive);
+        if (current == nullptr || named)
+        {
+            current = std::move(plugin);
+        }
+        if (named)
+        {
+            break;
+        }
+    }
+    return current.get();
+}
+
+QStringList FileFormatPluginManager::getFilterSuffixes(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s()*;]+)"));
+    QStringList suffixes;
+    QRegularExpressionMatchIterator match = pattern.globalMatch(filter);
+    while (match.hasNext())
+    {
+        suffixes << match.next().captured(1);
+    }
+    return suffixes;
+}
+
 void FileFormatPluginManager::handleFileFormatPluginDirectoryChanged(const QString directory)
 {
     initialize(directory);
+}
+
+FileFormatPluginInterface* FileFormatPluginManager::probeFile(const QString& fileName,
+                                                              QString* openError)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        current.reset();
+        if (openError != nullptr)
+        {
+            *openError = file.errorString();
+        }
+        return nullptr;
+    }
+    // The formats see a window of the file's start, its size and its name.
+    const QByteArray start = file.read(FileFormatPluginInterface::probeWindow);
+    return probe(start, file.size(), fileName);
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "tessalycore_export.h"
@@ -29,6 +30,16 @@ public:
     const QList<FileFormatPluginInterface*>* getFileFormatPlugins() const;
     // The first format in filter order that recognises the first 64 bytes of a file, or null.
     FileFormatPluginInterface* probe(const char* header);
+    // The format that recognises the start of a file (FileFormatPluginInterface::probeWindow
+    // bytes or all of a shorter file): of several that do, the first in filter order whose
+    // filter names the file's suffix, else the first. Null when none does.
+    FileFormatPluginInterface* probe(const QByteArray& start, qint64 fileSize,
+                                     const QString& fileName);
+    // Opens the file and probes its start, size and name. Null when no format knows it, or
+    // when it cannot be opened, and then *openError, when given, holds the system's reason.
+    FileFormatPluginInterface* probeFile(const QString& fileName, QString* openError = nullptr);
+    // The suffixes a filter names, "Scans (*.ply *.xyz)" giving "ply" and "xyz".
+    static QStringList getFilterSuffixes(const QString& filter);
 
 public slots:
     void handleFileFormatPluginDirectoryChanged(const QString directory);

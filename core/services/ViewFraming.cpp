@@ -21,6 +21,23 @@ const float referenceRadius = 300.0f;
 const float nearPlaneAtUnit = 10.0f;
 const float farPlaneAtUnit = 100000.0f;
 
+// Calls visit(scene position) for every surfel of the object.
+template <typename Visit> void forEachScenePosition(Object* object, Visit visit)
+{
+    float matrix[16];
+    object->getTransformationMatrix(matrix);
+    SurfelCollection* collection = object->getSurfelCollection();
+    for (SurfelInterface* surfel = collection->getFirstSurfel(); surfel != nullptr;
+         surfel = collection->getNextSurfel())
+    {
+        const Vector3D p = surfel->getPosition();
+        const float in[4] = {p.x, p.y, p.z, 1.0f};
+        float out[4];
+        MtrMultVector4f(matrix, in, out);
+        visit(Vector3D(out[0], out[1], out[2]));
+    }
+}
+
 // Calls visit(scene position) for every surfel of every object.
 template <typename Visit> void forEachScenePosition(Visit visit)
 {
@@ -28,19 +45,62 @@ template <typename Visit> void forEachScenePosition(Visit visit)
     for (Object* object = scene->getFirstObject(); object != nullptr;
          object = scene->getNextObject())
     {
-        float matrix[16];
-        object->getTransformationMatrix(matrix);
-        SurfelCollection* collection = object->getSurfelCollection();
-        for (SurfelInterface* surfel = collection->getFirstSurfel(); surfel != nullptr;
-             surfel = collection->getNextSurfel())
+        forEachScenePosition(object, visit);
+    }
+}
+
+// The box's centre, and the farthest surfel from it: tighter than the box's corners.
+template <typename ForEach> ViewFraming::Sphere boundingSphere(ForEach forEach)
+{
+    Vector3D low(FLT_MAX, FLT_MAX, FLT_MAX);
+    Vector3D high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    bool any = false;
+    forEach(
+        [&](const Vector3D& p)
         {
-            const Vector3D p = surfel->getPosition();
-            const float in[4] = {p.x, p.y, p.z, 1.0f};
-            float out[4];
-            MtrMultVector4f(matrix, in, out);
-            visit(Vector3D(out[0], out[1], out[2]));
+            any = true;
+            low = Vector3D(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+            high = Vector3D(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+        });
+    ViewFraming::Sphere sphere;
+    if (!any)
+    {
+        return sphere;
+    }
+    sphere.centre = (low + high) * 0.5f;
+    float largest = 0.0f;
+    forEach([&](const Vector3D& p)
+            { largest = std::max(largest, (p - sphere.centre).getSquaredLength()); });
+    sphere.radius = std::sqrt(largest);
+    return sphere;
+}
+
+// The radius of the smallest object that has surfels, in scene units; negative without one.
+float smallestObjectRadius()
+{
+    float smallest = -1.0f;
+    Scene* scene = Scene::getInstance();
+    for (Object* object = scene->getFirstObject(); object != nullptr;
+         object = scene->getNextObject())
+    {
+        const ViewFraming::Sphere sphere =
+            boundingSphere([object](auto visit) { forEachScenePosition(object, visit); });
+        if (!sphere.isEmpty() && (smallest < 0.0f || sphere.radius < smallest))
+        {
+            smallest = sphere.radius;
         }
     }
+    return smallest;
+}
+
+// A power of two in proportion to a radius the camera sees, 1 at the sample scene's radius.
+float unitOf(float radius)
+{
+    if (!(radius > 0.0f) || !std::isfinite(radius))
+    {
+        return 1.0f;
+    }
+    return std::exp2(std::round(std::log2(radius / referenceRadius)));
 }
 
 // The largest of the camera's scale factors: camera units per scene unit.
@@ -74,15 +134,22 @@ public:
         if (!valid)
         {
             radius = ViewFraming::getVisibleBoundingSphere().radius;
+            smallest = smallestObjectRadius();
             valid = true;
         }
         return radius;
+    }
+    float getSmallestObjectRadius()
+    {
+        getRadius();
+        return smallest;
     }
 
 private:
     QPointer<Scene> scene;
     bool valid = false;
     float radius = -1.0f;
+    float smallest = -1.0f;
 };
 
 RadiusCache& radiusCache()
@@ -93,30 +160,27 @@ RadiusCache& radiusCache()
 
 } // namespace
 
+ViewFraming::Box ViewFraming::getSceneBox(Object* object)
+{
+    Box box;
+    forEachScenePosition(
+        object,
+        [&box](const Vector3D& p)
+        {
+            box.low = box.isEmpty ? p
+                                  : Vector3D(std::min(box.low.x, p.x), std::min(box.low.y, p.y),
+                                             std::min(box.low.z, p.z));
+            box.high = box.isEmpty ? p
+                                   : Vector3D(std::max(box.high.x, p.x), std::max(box.high.y, p.y),
+                                              std::max(box.high.z, p.z));
+            box.isEmpty = false;
+        });
+    return box;
+}
+
 ViewFraming::Sphere ViewFraming::getVisibleBoundingSphere()
 {
-    Vector3D low(FLT_MAX, FLT_MAX, FLT_MAX);
-    Vector3D high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-    bool any = false;
-    forEachScenePosition(
-        [&](const Vector3D& p)
-        {
-            any = true;
-            low = Vector3D(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
-            high = Vector3D(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
-        });
-    Sphere sphere;
-    if (!any)
-    {
-        return sphere;
-    }
-    // The box's centre, and the farthest surfel from it: tighter than the box's corners.
-    sphere.centre = (low + high) * 0.5f;
-    float largest = 0.0f;
-    forEachScenePosition([&](const Vector3D& p)
-                         { largest = std::max(largest, (p - sphere.centre).getSquaredLength()); });
-    sphere.radius = std::sqrt(largest);
-    return sphere;
+    return boundingSphere([](auto visit) { forEachScenePosition(visit); });
 }
 
 bool ViewFraming::frameVisibleObjects(bool emitSignal)
@@ -150,24 +214,80 @@ bool ViewFraming::frameVisibleObjects(bool emitSignal)
 
 float ViewFraming::getNavigationUnit()
 {
+    return unitOf(radiusCache().getRadius() * getCameraScale());
+}
+
+float ViewFraming::getSceneRadius()
+{
     const float radius = radiusCache().getRadius() * getCameraScale();
-    if (!(radius > 0.0f) || !std::isfinite(radius))
-    {
-        return 1.0f;
-    }
-    return std::exp2(std::round(std::log2(radius / referenceRadius)));
+    return radius > 0.0f && std::isfinite(radius) ? radius : referenceRadius;
 }
 
 void ViewFraming::fitClipPlanes()
 {
-    const float unit = getNavigationUnit();
+    // The near plane suits the smallest object, so that a small scan looked at from close by
+    // stays in view when a large one far away joins it; the far plane suits the whole scene.
+    // The renderer's depths are linear, so a wide range costs no precision.
+    const float scale = getCameraScale();
+    const float nearPlane =
+        nearPlaneAtUnit * unitOf(radiusCache().getSmallestObjectRadius() * scale);
+    const float farPlane = farPlaneAtUnit * getNavigationUnit();
     Configuration* configuration = Configuration::getInstance();
     MyGeomkit::viewFrustum frustum = configuration->getViewFrustum();
-    if (frustum.nearPlane == nearPlaneAtUnit * unit && frustum.farPlane == farPlaneAtUnit * unit)
+    if (frustum.nearPlane == nearPlane && frustum.farPlane == farPlane)
     {
         return;
     }
-    frustum.nearPlane = nearPlaneAtUnit * unit;
-    frustum.farPlane = farPlaneAtUnit * unit;
+    frustum.nearPlane = nearPlane;
+    frustum.farPlane = farPlane;
     configuration->setViewFrustum(frustum);
+}
+
+bool ViewFraming::isInView(const Sphere& sphere)
+{
+    if (sphere.isEmpty())
+    {
+        return true;
+    }
+    float matrix[16];
+    Scene::getInstance()->getTransformationMatrix(matrix);
+    const float in[4] = {sphere.centre.x, sphere.centre.y, sphere.centre.z, 1.0f};
+    float out[4];
+    MtrMultVector4f(matrix, in, out);
+    const float radius = sphere.radius * getCameraScale();
+    // The camera looks down -z; the ball must reach into the view cone.
+    const float depth = -out[2];
+    if (depth + radius <= 0.0f)
+    {
+        return false;
+    }
+    const MyGeomkit::viewFrustum frustum = Configuration::getInstance()->getViewFrustum();
+    const float tanHalfHeight =
+        std::tan(0.5f * frustum.fieldOfView * static_cast<float>(M_PI) / 180.0f);
+    const float tanHalfWidth = tanHalfHeight * frustum.aspectRatio;
+    const float reach = std::max(depth, 0.0f);
+    return std::fabs(out[0]) <= reach * tanHalfWidth + radius &&
+           std::fabs(out[1]) <= reach * tanHalfHeight + radius;
+}
+
+void ViewFraming::goHome(bool emitSignal)
+{
+    Scene* scene = Scene::getInstance();
+    // The home position is made for the sample scene's size; others see it from as far in
+    // proportion to theirs, and a scene it does not show is framed from its direction.
+    scene->setCameraPosition(Configuration::getInstance()->getHomePosition(), false);
+    float translation[16];
+    scene->getTranslationMatrix(translation);
+    const float unit = getNavigationUnit();
+    scene->setTranslation(translation[12] * unit, translation[13] * unit, translation[14] * unit,
+                          false);
+    if (!isInView(getVisibleBoundingSphere()))
+    {
+        frameVisibleObjects(false);
+    }
+    fitClipPlanes();
+    if (emitSignal)
+    {
+        scene->setCameraPosition(scene->getCameraPosition(), true);
+    }
 }

@@ -352,15 +352,15 @@ void SelectionTool::handleMouseMoveEvent(QMouseEvent* event)
     const QPoint position = positionOf(event);
     if (shape == BRUSH)
     {
-        const bool ready = session.move(event);
         const int state = MouseButtonState::of(event);
-        if (ready && state == MouseButtonState::LEFT)
+        if (state == MouseButtonState::LEFT || state == MouseButtonState::RIGHT)
         {
-            applyBrush(true);
+            const bool add = state == MouseButtonState::LEFT;
+            session.strokeTo(event, [this, add]() { applyBrush(add); });
         }
-        else if (ready && state == MouseButtonState::RIGHT)
+        else
         {
-            applyBrush(false);
+            session.move(event);
         }
         return;
     }

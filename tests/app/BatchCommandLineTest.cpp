@@ -108,7 +108,7 @@ TEST_F(BatchCommandLineTest, BadUsageEndsWithStatusTwoALineAndTheUsage)
          "--active-only goes with --convert"},
         {{"--samples", "10", "a.tly"}, "--samples goes with --info, --convert or --render"},
         {{"--info", "--convert", "a.tly", "b.tly"}, "give only one of --info, --convert"},
-        {{"--convert", "a.tly", "b.xyz"}, "cannot write b.xyz: no format writes .xyz files"},
+        {{"--convert", "a.tly", "b.obj"}, "cannot write b.obj: no format writes .obj files"},
         {{"--convert", "a.tly", "b"}, "cannot write b: its name has no suffix"},
         {{"--render", "a.tly", "-o", "a.nopicture"},
          "cannot write a.nopicture: no image format writes .nopicture files"},

@@ -2,6 +2,7 @@
 // bounding boxes, and the camera of a scene, in text and in JSON alike.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -223,4 +224,23 @@ TEST_F(BatchInfoTest, AFileThatCannotBeReadIsNamedAndTheOthersAreStillDescribed)
     const BatchResult text = run({"--info", "missing.tly", "ball.slf"});
     EXPECT_EQ(text.status, 1);
     EXPECT_TRUE(text.out.startsWith("ball.slf\n")) << text.out.toStdString();
+}
+
+// The batch commands find a file's format as the window does, beyond its first bytes: a text
+// file whose points follow a long comment header is read.
+TEST_F(BatchInfoTest, AFormatIsFoundBeyondALongCommentHeader)
+{
+    QFile file(path("commented.xyz"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 40; ++i)
+    {
+        file.write("# a comment line that a scanner's software writes before the points\n");
+    }
+    file.write("0 0 0\n1 0 0\n0 1 0\n1 1 0\n");
+    file.close();
+    const BatchResult result = run({"--info", "--json", "commented.xyz"});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    const QJsonArray files = QJsonDocument::fromJson(result.out.toUtf8())["files"].toArray();
+    ASSERT_EQ(files.size(), 1) << result.out.toStdString();
+    EXPECT_EQ(files[0]["objects"][0]["surfels"].toInteger(), 4);
 }

@@ -94,8 +94,8 @@ TEST_F(BatchProgressTest, OnATerminalABarFillsUpInPlace)
     close(master);
     ASSERT_EQ(process.exitCode(), 0) << shown.toStdString();
     EXPECT_EQ(process.readAllStandardOutput(),
-              "Wrote ball.ply (Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl)): 1 object, "
-              "20000 surfels\n");
+              "Wrote ball.ply (Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl *.gltf *.glb "
+              "*.fbx *.dae *.3ds *.dxf)): 1 object, 20000 surfels\n");
     // One bar per step, redrawn with a carriage return, finished with a new line.
     EXPECT_TRUE(shown.startsWith("\rReading ball.tly [")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("\rReading ball.tly [##############################] 100%\r\n"))

@@ -94,7 +94,8 @@ TEST_F(WindowTest, AChangedSceneIsDroppedOnlyAfterASave)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ASSERT_FALSE(watched.isNull());
             EXPECT_EQ(boxTitle, "Model modified!");
-            EXPECT_EQ(message(), failedWrite ? "Could not write to " + window->getDisplayName(scene)
+            // A failed write says why.
+            EXPECT_EQ(message(), failedWrite ? "Cannot write " + scene + ": File too large"
                                              : QString("Saving aborted"));
             EXPECT_EQ(Scene::getInstance()->getNofObjects(), 2u);
             EXPECT_TRUE(window->isModified());
@@ -262,7 +263,8 @@ TEST_F(WindowTest, AScanReaderSaysWhatItDroppedAndWhyItRefusedAFile)
     }
     points += "nan 1 0 0 0 1\n";
     writeBytes(dataPath("grid.xyz"), points);
-    const QString scans = QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl)");
+    const QString scans = QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl "
+                                         "*.gltf *.glb *.fbx *.dae *.3ds *.dxf)");
     answerFileDialog(scans, dataPath("grid.xyz"));
     window->load();
     EXPECT_TRUE(message().startsWith(QStringLiteral("Loaded Scene ")));
@@ -277,4 +279,57 @@ TEST_F(WindowTest, AScanReaderSaysWhatItDroppedAndWhyItRefusedAFile)
     EXPECT_TRUE(message().contains(QStringLiteral("failed! Cannot read short.ply: ")))
         << message().toStdString();
     EXPECT_FALSE(message().contains(QStringLiteral("Corrupt"))) << message().toStdString();
+}
+
+// Save As starts with the format of the scene's file, also after opening by probing, and keeps
+// a name ending in .xyz as it was typed.
+TEST_F(WindowTest, SaveAsStartsWithTheFormatOfTheScenesFile)
+{
+    for (const char* codec : {"libScanCodec.so", "libXyzCodec.so"})
+    {
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(TESSALY_FORMAT_DIR "/") + codec, formats + "/" + codec));
+    }
+    ASSERT_TRUE(startWindow());
+    const QString scans = QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl "
+                                         "*.gltf *.glb *.fbx *.dae *.3ds *.dxf)");
+    const QString xyz = QStringLiteral("XYZ Points (*.xyz)");
+    writeScene(dataPath("in.tly"), tly, {"A"});
+    writeScene(dataPath("in.slf"), slf, {"A"});
+    writeBytes(dataPath("kit.xyz"), "0 0 0\n1 0 0\n0 1 0\n1 1 0\n");
+    const struct
+    {
+        const char* file;
+        QString openedWith;
+        QString preselected;
+    } cases[] = {
+        {"in.slf", all, slf},  {"in.tly", all, tly},    {"in.tly", tly, tly},
+        {"kit.xyz", all, xyz}, {"kit.xyz", scans, xyz},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        window->setCurrentFileFilter(c.openedWith);
+        window->load(dataPath(c.file));
+        ASSERT_EQ(window->getCurrentFileName(), dataPath(c.file));
+        answerFileDialog(QString(), QString());
+        EXPECT_FALSE(window->saveAs());
+        EXPECT_EQ(dialogPreselectedFilter, c.preselected);
+    }
+
+    window->setCurrentFileFilter(all);
+    window->load(dataPath("kit.xyz"));
+    answerFileDialog(scans, dataPath("copy.xyz"));
+    EXPECT_TRUE(window->saveAs());
+    EXPECT_EQ(window->getCurrentFileName(), dataPath("copy.xyz"));
+    EXPECT_FALSE(QFile::exists(dataPath("copy.xyz.ply")));
+    EXPECT_TRUE(readBytes(dataPath("copy.xyz")).startsWith("0 0 0 0 0 1 204 204 204\n"));
+
+    // A kind of file the format only reads is refused with the reason, not written as PLY.
+    answerFileDialog(scans, dataPath("kit.obj"));
+    EXPECT_FALSE(window->saveAs());
+    EXPECT_FALSE(QFile::exists(dataPath("kit.obj")));
+    EXPECT_FALSE(QFile::exists(dataPath("kit.obj.ply")));
+    EXPECT_TRUE(message().contains("read, not written")) << message().toStdString();
+    EXPECT_EQ(window->getCurrentFileName(), dataPath("copy.xyz"));
 }

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QUndoStack>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "Surfel1.h"
 #include "WindowFixture.h"
+#include "model/EditHistory.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "plugins/FileFormatPluginInterface.h"
@@ -178,4 +181,82 @@ TEST_F(SceneViewTest, ASceneFileKeepsItsCameraAndAnAddKeepsTheView)
     window->close();
     window->add(dataPath("ball.slf"));
     EXPECT_GT(coverage(), 0.55);
+}
+
+// A large object added far away leaves the small scan in view as it was: the near plane suits
+// the smallest object. Deleting the far object and undoing that keep it too.
+TEST_F(SceneViewTest, AFarObjectAddedKeepsThePixelsOfTheFirst)
+{
+    ASSERT_TRUE(startWindow());
+    writeBall(dataPath("small.slf"), slf, Vector3D(0.3f, -0.2f, 0.1f), 0.5f);
+    writeBall(dataPath("far.slf"), slf, Vector3D(0.0f, 0.0f, -500.0f), 50.0f, 2000);
+    window->setCurrentFileFilter(slf);
+    window->load(dataPath("small.slf"));
+    ASSERT_GT(coverage(), 0.55);
+    RendererManager* manager = RendererManager::getInstance();
+    const QImage alone = manager->getMainRenderer()->getRenderedImage();
+    const QRgb background = alone.pixel(0, 0);
+    const auto keepsTheBall = [&alone, background]
+    {
+        RendererManager::getInstance()->renderPendingFrame();
+        const QImage now = RendererManager::getInstance()->getMainRenderer()->getRenderedImage();
+        int kept = 0;
+        int shown = 0;
+        for (int y = 0; y < alone.height(); ++y)
+        {
+            for (int x = 0; x < alone.width(); ++x)
+            {
+                if (alone.pixel(x, y) != background)
+                {
+                    ++shown;
+                    kept += now.pixel(x, y) == alone.pixel(x, y);
+                }
+            }
+        }
+        return kept == shown;
+    };
+    window->add(dataPath("far.slf"));
+    ASSERT_EQ(Scene::getInstance()->getNofObjects(), 2u);
+    EXPECT_TRUE(keepsTheBall()) << "added";
+    window->findChild<QAction*>("Delete Object")->trigger();
+    EXPECT_TRUE(keepsTheBall()) << "deleted";
+    EditHistory::getInstance()->getUndoStack()->undo();
+    EXPECT_TRUE(keepsTheBall()) << "undone";
+}
+
+// Home looks from the home direction: at the sample scene's size from 1000 units, a small scan
+// from as far in proportion, and a scan the home position would miss is framed.
+TEST_F(SceneViewTest, HomeShowsTheScanAtAnyScale)
+{
+    ASSERT_TRUE(startWindow());
+    struct Case
+    {
+        const char* name;
+        Vector3D centre;
+        float radius;
+    };
+    const Case cases[] = {{"one unit at the origin", Vector3D(0, 0, 0), 0.5f},
+                          {"one unit far off", Vector3D(40, -25, 300), 0.5f},
+                          {"the sample scene's size", Vector3D(0, 0, 0), 300.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeBall(dataPath("ball.slf"), slf, c.centre, c.radius);
+        window->setCurrentFileFilter(slf);
+        window->load(dataPath("ball.slf"));
+        Scene::getInstance()->rotate(1.0f, 0, 1, 0, true);
+        QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+        QApplication::sendEvent(window, &home);
+        float rotation[16];
+        Scene::getInstance()->getRotationMatrix(rotation);
+        EXPECT_FLOAT_EQ(rotation[0], 1.0f);
+        EXPECT_FLOAT_EQ(rotation[10], 1.0f);
+        EXPECT_TRUE(centreCovered() || coverage() > 0.05);
+        EXPECT_GT(coverage(), 0.05);
+        if (c.radius == 300.0f)
+        {
+            const float home[3] = {0, 0, -1000};
+            expectTranslation(home);
+        }
+    }
 }

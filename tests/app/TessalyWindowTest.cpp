@@ -478,7 +478,7 @@ TEST_F(WindowTest, ThePreviewToggleSwitchesTheShownRenderer)
     EXPECT_EQ(stack->currentWidget(), manager->getMainRenderer()->getRendererWidget());
 }
 
-TEST_F(WindowTest, TheSelectMenuSitsBeforeViewAndWaitsForAScene)
+TEST_F(WindowTest, TheMenusStandInOrderAndSelectWaitsForAScene)
 {
     ASSERT_TRUE(startWindow());
     QStringList titles;
@@ -492,8 +492,9 @@ TEST_F(WindowTest, TheSelectMenuSitsBeforeViewAndWaitsForAScene)
         }
     }
     ASSERT_NE(select, nullptr);
-    EXPECT_EQ(titles.indexOf("&Select") + 1, titles.indexOf("&View"));
-    EXPECT_GT(titles.indexOf("&Select"), titles.indexOf("&Edit"));
+    // The plug-in menu between Select and View, once; the separator before Help.
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Camera", "&Select", "&Plugins", "&View", "",
+                                   "&Help"}));
     EXPECT_FALSE(select->menuAction()->isEnabled());
     writeScene(dataPath("one.tly"), tly, {"A"});
     window->setCurrentFileFilter(tly);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +13,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "CameraPositionMenu.h"
 #include "NoToolConfigurationWidget.h"
 #include "ToolSettingsWindow.h"
 #include "WindowFixture.h"
@@ -19,7 +21,9 @@
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
 #include "services/Configuration.h"
+#include "tools/CoreTools.h"
 #include "tools/NavigationConfigurationWidget.h"
+#include "tools/SelectionTool.h"
 #include "tools/ToolManager.h"
 
 namespace
@@ -178,4 +182,58 @@ TEST(ToolSettings, TheWindowTakesEachPagesSizeAndGivesThePageBack)
     empty.reset();
     EXPECT_EQ(settings->count(), 0);
     ToolSettingsWindow::destroyInstance();
+}
+
+// Plain digits go to the current tool first: the selection tool keeps 1, 2 and 3 for its
+// selections, the brush tool 2, 4, 6 and 8 for its direction; any other digit restores the
+// camera position stored in its slot.
+TEST_F(ToolWindowTest, DigitsTheToolDoesNotUseRestoreCameraPositions)
+{
+    ASSERT_TRUE(QFile::copy(DAUB_MODULE, tools.path() + "/" + QFileInfo(DAUB_MODULE).fileName()));
+    Configuration::getInstance()->setBrushDirectory(TESSALY_BRUSH_DIR);
+    ASSERT_TRUE(startWithScene());
+    Scene* scene = Scene::getInstance();
+    const auto camera = [scene]
+    {
+        const MyGeomkit::cameraPosition position = scene->getCameraPosition();
+        return QByteArray(reinterpret_cast<const char*>(&position), sizeof(position));
+    };
+    CameraPositionMenu* positions = window->findChild<CameraPositionMenu*>();
+    ASSERT_NE(positions, nullptr);
+    const QByteArray stored = camera();
+    for (int slot : {1, 3})
+    {
+        positions->getStoreAction(slot)->trigger();
+    }
+    const auto moveAway = [scene] { scene->rotate(0.3f, 0, 1, 0, true); };
+
+    moveAway();
+    QByteArray moved = camera();
+    // Nothing stored in the third slot.
+    QTest::keyClick(window, Qt::Key_3);
+    EXPECT_EQ(camera(), moved);
+    QTest::keyClick(window, Qt::Key_2);
+    EXPECT_EQ(camera(), stored);
+
+    moveAway();
+    moved = camera();
+    QTest::keyClick(window, Qt::Key_S);
+    SelectionTool* selection = CoreTools::getInstance()->getSelectionTool();
+    ASSERT_EQ(ToolManager::getInstance()->getCurrentTool(), selection);
+    QTest::keyClick(window, Qt::Key_2);
+    EXPECT_EQ(selection->getActiveSelectionIndex(), 1);
+    EXPECT_EQ(camera(), moved);
+    QTest::keyClick(window, Qt::Key_4);
+    EXPECT_EQ(camera(), stored);
+
+    moveAway();
+    moved = camera();
+    toolButton("Brush Tool")->click();
+    ASSERT_EQ(ToolManager::getInstance()->getCurrentTool()->getToolButton(),
+              toolButton("Brush Tool"));
+    QTest::keyClick(window, Qt::Key_4);
+    EXPECT_EQ(camera(), moved);
+    QTest::keyClick(window, Qt::Key_N);
+    QTest::keyClick(window, Qt::Key_4);
+    EXPECT_EQ(camera(), stored);
 }

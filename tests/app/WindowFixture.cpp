@@ -145,6 +145,7 @@ void WindowTest::answerFileDialog(const QString& filter, const QString& file)
             dialogName = dialog->objectName();
             dialogDirectory = dialog->directory().absolutePath();
             dialogFilters = dialog->nameFilters();
+            dialogPreselectedFilter = dialog->selectedNameFilter();
             if (file.isEmpty())
             {
                 dialog->reject();

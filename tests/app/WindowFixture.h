@@ -54,6 +54,8 @@ protected:
     QString dialogName;
     QString dialogDirectory;
     QStringList dialogFilters;
+    // The filter the dialog came up with.
+    QString dialogPreselectedFilter;
 
 private:
     void whenModal(std::function<bool(QWidget*)> answer);

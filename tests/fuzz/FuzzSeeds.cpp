@@ -12,6 +12,7 @@
 #include "PnxCodec.h"
 #include "PnxMarkerStore.h"
 #include "ScanCodec.h"
+#include "ScanFiles.h"
 #include "Surfel1.h"
 #include "SurfelListCodec.h"
 #include "TlyCodec.h"
@@ -62,11 +63,37 @@ public:
 };
 
 // A scan fuzz input: the byte that chooses the suffix (see ScanReaderFuzz.cpp), then the file.
+enum ScanSuffix : char
+{
+    Ply,
+    Pcd,
+    Xyz,
+    Obj,
+    Off,
+    Stl,
+    Gltf,
+    Glb,
+    Fbx,
+    Dae,
+    ThreeDs,
+    Dxf,
+    NoSuffix
+};
+
 bool writeScanSeed(const QString& path, char suffix, const QByteArray& content)
 {
     QFile file(path);
     const QByteArray bytes = suffix + content;
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return !content.isEmpty() && file.open(QIODevice::WriteOnly) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray readAndRemove(const QString& path)
+{
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.remove();
+    return bytes;
 }
 
 bool writeScanSeeds(const QDir& dir)
@@ -78,46 +105,61 @@ bool writeScanSeeds(const QDir& dir)
     {
         return false;
     }
-    QFile written(ply);
-    if (!written.open(QIODevice::ReadOnly))
-    {
-        return false;
-    }
-    const QByteArray binary = written.readAll();
-    written.remove();
+    const QByteArray binary = readAndRemove(ply);
     const QByteArray points = "1 2 3\n4 5 6\n7 8 10\n2 3 1\n";
+    QByteArray solidHeader = ScanFiles::binaryStl(ScanFiles::tetrahedron());
+    solidHeader.replace(0, 14, "solid made by ");
     const struct
     {
         const char* name;
         char suffix;
         QByteArray content;
     } seeds[] = {
-        {"binary.ply", 0, binary},
-        {"text.ply", 0,
+        {"binary.ply", Ply, binary},
+        {"text.ply", Ply,
          "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
          "property float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n"
          "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
          "0 0 0 255 0 0\n1 0 0 0 255 0\n0 1 0 0 0 255\n0 0 1 9 9 9\n3 0 1 2\n"},
-        {"points.pcd", 1,
+        {"points.pcd", Pcd,
          "VERSION 0.7\nFIELDS x y z\nSIZE 4 4 4\nTYPE F F F\nCOUNT 1 1 1\nWIDTH 4\n"
          "HEIGHT 1\nPOINTS 4\nDATA ascii\n" +
              points},
-        {"points.xyz", 2, points},
-        {"normals.xyz", 2, "1 2 3 0 0 1\n4 5 6 0 1 0\n7 8 9 1 0 0\n"},
-        {"cube.obj", 3,
+        {"binary.pcd", Pcd, ScanFiles::open3dPcd(false)},
+        {"compressed.pcd", Pcd, ScanFiles::open3dPcd(true)},
+        {"points.xyz", Xyz, points},
+        {"normals.xyz", Xyz, "1 2 3 0 0 1\n4 5 6 0 1 0\n7 8 9 1 0 0\n"},
+        {"commented.xyz", Xyz, "// x y z\n# a scanner\nx y z\n" + points + "1 bad 3\n"},
+        {"cube.obj", Obj,
          "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nf 1 2 3 4\nf 1 2 5\nf 2 3 5\n"},
-        {"tetra.off", 4,
+        {"tetra.off", Off,
          "OFF\n4 4 6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n"
          "3 0 3 2\n3 1 2 3\n"},
-        {"tetra.stl", 5,
+        {"tetra.stl", Stl,
          "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
          "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid t\n"},
+        {"open3d.stl", Stl, ScanFiles::open3dStl()},
+        {"solid-header.stl", Stl, solidHeader},
+        {"tetra.gltf", Gltf,
+         ScanFiles::tetrahedronGltf("data:application/octet-stream;base64," +
+                                    ScanFiles::tetrahedronGltfBuffer().toBase64())},
+        {"tetra.glb", Glb, ScanFiles::exportedTetrahedron("glb2", "glb")},
+        {"binary.fbx", Fbx, ScanFiles::exportedTetrahedron("fbx", "fbx")},
+        {"text.fbx", Fbx, ScanFiles::exportedTetrahedron("fbxa", "fbx")},
+        {"tetra.dae", Dae, ScanFiles::exportedTetrahedron("collada", "dae")},
+        {"tetra.3ds", ThreeDs, ScanFiles::exportedTetrahedron("3ds", "3ds")},
+        {"tetra.dxf", Dxf, ScanFiles::tetrahedronDxf()},
+        {"glb-without-suffix", NoSuffix, ScanFiles::exportedTetrahedron("glb2", "glb")},
     };
     bool all = true;
     for (const auto& seed : seeds)
     {
-        all &= writeScanSeed(dir.filePath(QStringLiteral("scan/") + seed.name), seed.suffix,
-                             seed.content);
+        if (!writeScanSeed(dir.filePath(QStringLiteral("scan/") + seed.name), seed.suffix,
+                           seed.content))
+        {
+            std::fprintf(stderr, "cannot write the seed %s\n", seed.name);
+            all = false;
+        }
     }
     return all;
 }

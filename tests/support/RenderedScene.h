@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QUndoStack>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include "SceneState.h"
 
 #include "Surfel1.h"
 #include "model/EditHistory.h"
@@ -130,6 +134,43 @@ protected:
     void render()
     {
         main->renderFrame(FrameBufferInterface::COLOR | FrameBufferInterface::PIXEL_OBJECT, true);
+    }
+
+    // The picture once every frame asked for is drawn.
+    QImage picture() const
+    {
+        RendererManager::getInstance()->renderPendingFrame();
+        return main->getRenderedImage();
+    }
+
+    // Makes the edit, which must be one new step of the history named text, and checks that it
+    // changed the scene and the picture, that the picture it left equals one drawn anew, and
+    // that undo takes it back and redo repeats it, every value and every pixel.
+    void expectUndoneAndRedoneExactly(const QString& text, const std::function<void()>& edit)
+    {
+        QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+        const int steps = stack->count();
+        const QByteArray before = sceneState();
+        const QImage beforePicture = picture();
+        edit();
+        ASSERT_EQ(stack->count(), steps + 1);
+        EXPECT_EQ(stack->undoText(), text);
+        const QByteArray after = sceneState();
+        const QImage afterPicture = picture();
+        ASSERT_NE(after, before);
+        EXPECT_NE(afterPicture, beforePicture);
+        render();
+        EXPECT_EQ(picture(), afterPicture);
+
+        stack->undo();
+        EXPECT_EQ(sceneState(), before);
+        EXPECT_EQ(picture(), beforePicture);
+        stack->redo();
+        EXPECT_EQ(sceneState(), after);
+        EXPECT_EQ(picture(), afterPicture);
+        stack->undo();
+        EXPECT_EQ(sceneState(), before);
+        EXPECT_EQ(picture(), beforePicture);
     }
 
     static constexpr float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -113,23 +113,8 @@ bool PnxCodec::writeToFile(QString fileName, bool activeObjectOnly)
 {
     StatusBar::getInstance()->resetProgress();
     Scene* scene = Scene::getInstance();
-    QList<Object*> objects;
-    if (activeObjectOnly)
-    {
-        // Without an active object the scene is written empty.
-        if (scene->getActiveObject() != nullptr)
-        {
-            objects.append(scene->getActiveObject());
-        }
-    }
-    else
-    {
-        for (Object* object = scene->getFirstObject(); object != nullptr;
-             object = scene->getNextObject())
-        {
-            objects.append(object);
-        }
-    }
+    // Without an active object the scene is written empty.
+    const QList<Object*> objects = scene->getObjects(activeObjectOnly);
 
     pnx::OutStream* out = pnx::OutStream::open(toLocalPath(fileName).constData(), "");
     if (out == nullptr)

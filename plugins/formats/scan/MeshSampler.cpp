@@ -20,8 +20,8 @@ bool isFinite(const Eigen::Vector3d& v)
 }
 
 // Faces whose corners the file does not hold, or that lie at infinity, are left out; the
-// library would read beyond its vertices.
-void keepSoundTriangles(open3d::geometry::TriangleMesh& mesh)
+// library would read beyond its vertices. Returns how many.
+std::size_t keepSoundTriangles(open3d::geometry::TriangleMesh& mesh)
 {
     const int vertices = static_cast<int>(mesh.vertices_.size());
     std::size_t kept = 0;
@@ -39,6 +39,7 @@ void keepSoundTriangles(open3d::geometry::TriangleMesh& mesh)
             mesh.triangles_[kept++] = triangle;
         }
     }
+    const std::size_t leftOut = mesh.triangles_.size() - kept;
     mesh.triangles_.resize(kept);
     // Normals and texture data of the file are not used, and could be shorter than the faces.
     mesh.triangle_normals_.clear();
@@ -58,6 +59,7 @@ void keepSoundTriangles(open3d::geometry::TriangleMesh& mesh)
     {
         mesh.vertex_normals_.clear();
     }
+    return leftOut;
 }
 
 } // namespace
@@ -100,7 +102,7 @@ namespace
 void sampleMesh(open3d::geometry::TriangleMesh& mesh, int surfels, ScanPoints& points, int from,
                 int to)
 {
-    keepSoundTriangles(mesh);
+    points.leftOutFaces += keepSoundTriangles(mesh);
     if (mesh.triangles_.empty())
     {
         open3d::geometry::PointCloud vertices;
@@ -164,6 +166,8 @@ bool MeshSampler::sample(ScanPoints& points, const std::vector<std::array<int, 3
         }
         // The samples take the vertices' place.
         ScanPoints samples;
+        samples.skippedLines = points.skippedLines;
+        samples.leftOutFaces = points.leftOutFaces;
         sampleMesh(mesh, surfels, samples, from, to);
         points = std::move(samples);
     }

@@ -1,57 +1,29 @@
 #include "NeighbourGraph.h"
 
-#include <Eigen/Core>
-#include <exception>
-#include <open3d/geometry/KDTreeFlann.h>
+#include <algorithm>
 
 #include "ParallelFor.h"
-#include "ScanLog.h"
+#include "PointSearch.h"
 
-bool NeighbourGraph::build(const ScanPoints& points, int neighbourCount,
-                           const ScanProgress& progress)
+void NeighbourGraph::build(const PointSearch& search, int neighbourCount, int searched,
+                           const Visit& visit, const ScanProgress& progress)
 {
-    const std::size_t n = points.size();
+    const std::size_t n = search.size();
     k = neighbourCount;
     indices.assign(n * static_cast<std::size_t>(k), -1);
-    if (n < 2)
-    {
-        return true;
-    }
-    try
-    {
-        Eigen::MatrixXd data(3, static_cast<Eigen::Index>(n));
-        for (std::size_t i = 0; i < n; ++i)
+    const int count = std::max(k, searched);
+    parallelFor(
+        n,
+        [&](std::size_t i)
         {
-            const float* p = points.point(i);
-            data.col(static_cast<Eigen::Index>(i)) << p[ScanPoints::X], p[ScanPoints::Y],
-                p[ScanPoints::Z];
-        }
-        const open3d::geometry::KDTreeFlann tree(data);
-        parallelFor(
-            n,
-            [&](std::size_t i)
+            std::vector<int> found;
+            search.nearest(i, count, found);
+            std::copy_n(found.begin(), std::min<std::size_t>(found.size(), k),
+                        indices.begin() + static_cast<std::ptrdiff_t>(i * k));
+            if (visit)
             {
-                std::vector<int> found;
-                std::vector<double> distances;
-                const Eigen::Vector3d query = data.col(static_cast<Eigen::Index>(i));
-                tree.SearchKNN(query, k + 1, found, distances);
-                int* out = indices.data() + i * static_cast<std::size_t>(k);
-                int stored = 0;
-                for (int j : found)
-                {
-                    if (j != static_cast<int>(i) && stored < k)
-                    {
-                        out[stored++] = j;
-                    }
-                }
-            },
-            progress);
-    }
-    catch (const std::exception& error)
-    {
-        qCDebug(scanLog) << "NeighbourGraph: build:" << error.what();
-        indices.clear();
-        return false;
-    }
-    return true;
+                visit(i, found);
+            }
+        },
+        progress);
 }

@@ -52,23 +52,58 @@ struct Adjacency
     }
 };
 
-double dot(const float* a, const float* b)
+// Positions and normals side by side, so that the tree's many comparisons stay in the cache.
+struct Compact
 {
-    return static_cast<double>(a[ScanPoints::NormalX]) * b[ScanPoints::NormalX] +
-           static_cast<double>(a[ScanPoints::NormalY]) * b[ScanPoints::NormalY] +
-           static_cast<double>(a[ScanPoints::NormalZ]) * b[ScanPoints::NormalZ];
+    std::vector<float> values;
+
+    explicit Compact(const ScanPoints& points) : values(6 * points.size())
+    {
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            for (int c = 0; c < 3; ++c)
+            {
+                values[6 * i + c] = points.point(i)[ScanPoints::X + c];
+                values[6 * i + 3 + c] = points.point(i)[ScanPoints::NormalX + c];
+            }
+        }
+    }
+    const float* position(std::size_t i) const { return values.data() + 6 * i; }
+    float* normal(std::size_t i) { return values.data() + 6 * i + 3; }
+};
+
+float dot(const float* a, const float* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-void flip(float* p)
+void flip(float* normal)
 {
-    p[ScanPoints::NormalX] = -p[ScanPoints::NormalX];
-    p[ScanPoints::NormalY] = -p[ScanPoints::NormalY];
-    p[ScanPoints::NormalZ] = -p[ScanPoints::NormalZ];
+    for (int c = 0; c < 3; ++c)
+    {
+        normal[c] = -normal[c];
+    }
+}
+
+// How far the sides of two neighbours may disagree: normals that are not parallel, and a step
+// between them that leaves their tangent planes, as across a thin part to its other side,
+// where parallel normals would wrongly agree.
+float edgeWeight(const float* position, const float* normal, const float* otherPosition,
+                 const float* otherNormal)
+{
+    float step[3] = {otherPosition[0] - position[0], otherPosition[1] - position[1],
+                     otherPosition[2] - position[2]};
+    const float length = std::sqrt(dot(step, step));
+    const float across =
+        length > 0.0f
+            ? 0.5f * (std::fabs(dot(normal, step)) + std::fabs(dot(otherNormal, step))) / length
+            : 0.0f;
+    return 1.0f - std::fabs(dot(normal, otherNormal)) + across;
 }
 
 struct Edge
 {
-    double weight;
+    float weight;
     int to;
     int from;
     // The queue pops the smallest weight; ties go by index, so the tree never depends on chance.
@@ -91,7 +126,8 @@ void NormalOrienter::orient(ScanPoints& points, const NeighbourGraph& graph,
     const Adjacency adjacency(graph, n);
     std::vector<char> seen(n, 0);
     std::vector<char> inTree(n, 0);
-    std::vector<double> best(n, std::numeric_limits<double>::infinity());
+    std::vector<float> best(n, std::numeric_limits<float>::infinity());
+    Compact compact(points);
     std::vector<int> part;
     std::size_t oriented = 0;
     for (std::size_t start = 0; start < n; ++start)
@@ -126,38 +162,12 @@ void NormalOrienter::orient(ScanPoints& points, const NeighbourGraph& graph,
         {
             c /= static_cast<double>(part.size());
         }
-        int seed = part[0];
-        double farthest = -1.0;
-        for (int i : part)
-        {
-            const float* p = points.point(static_cast<std::size_t>(i));
-            double distance = 0;
-            for (int c = 0; c < 3; ++c)
-            {
-                const double d = p[ScanPoints::X + c] - centre[c];
-                distance += d * d;
-            }
-            if (distance > farthest)
-            {
-                farthest = distance;
-                seed = i;
-            }
-        }
-        float* seedPoint = points.point(static_cast<std::size_t>(seed));
-        double outward = 0;
-        for (int c = 0; c < 3; ++c)
-        {
-            outward +=
-                (seedPoint[ScanPoints::X + c] - centre[c]) * seedPoint[ScanPoints::NormalX + c];
-        }
-        if (outward < 0)
-        {
-            flip(seedPoint);
-        }
 
-        // Prim's tree from the seed; each point takes the side of the point it was reached from.
+        // Prim's tree from the part's first point; each point takes the side of the point it
+        // was reached from.
+        const int seed = part[0];
         std::priority_queue<Edge> queue;
-        queue.push({0.0, seed, seed});
+        queue.push({0.0f, seed, seed});
         while (!queue.empty())
         {
             const Edge edge = queue.top();
@@ -168,11 +178,11 @@ void NormalOrienter::orient(ScanPoints& points, const NeighbourGraph& graph,
                 continue;
             }
             inTree[i] = 1;
-            float* p = points.point(i);
+            float* normal = compact.normal(i);
             if (edge.from != edge.to &&
-                dot(p, points.point(static_cast<std::size_t>(edge.from))) < 0)
+                dot(normal, compact.normal(static_cast<std::size_t>(edge.from))) < 0)
             {
-                flip(p);
+                flip(normal);
             }
             for (std::size_t e = adjacency.offsets[i]; e < adjacency.offsets[i + 1]; ++e)
             {
@@ -181,7 +191,8 @@ void NormalOrienter::orient(ScanPoints& points, const NeighbourGraph& graph,
                 {
                     continue;
                 }
-                const double weight = 1.0 - std::fabs(dot(p, points.point(other)));
+                const float weight = edgeWeight(compact.position(i), normal,
+                                                compact.position(other), compact.normal(other));
                 if (weight < best[other])
                 {
                     best[other] = weight;
@@ -191,6 +202,35 @@ void NormalOrienter::orient(ScanPoints& points, const NeighbourGraph& graph,
             if (++oriented % 65536 == 0)
             {
                 progress.set(static_cast<double>(oriented) / static_cast<double>(n));
+            }
+        }
+
+        // Summed over a closed surface, the outward normals times the offsets from any point
+        // inside give three times the enclosed volume: the sign of the sum tells the side,
+        // whatever the shape and however noisy a single normal is. A part that encloses
+        // nothing (a flat patch) faces +z, the side a new view looks from.
+        double outward = 0;
+        double size = 0;
+        double up = 0;
+        for (int i : part)
+        {
+            const float* p = points.point(static_cast<std::size_t>(i));
+            const float* normal = compact.normal(static_cast<std::size_t>(i));
+            for (int c = 0; c < 3; ++c)
+            {
+                const double offset = p[ScanPoints::X + c] - centre[c];
+                outward += offset * normal[c];
+                size += std::fabs(offset);
+            }
+            up += normal[2];
+        }
+        const float side = (std::fabs(outward) > 1e-3 * size ? outward : up) < 0 ? -1.0f : 1.0f;
+        for (int i : part)
+        {
+            float* p = points.point(static_cast<std::size_t>(i));
+            for (int c = 0; c < 3; ++c)
+            {
+                p[ScanPoints::NormalX + c] = side * compact.normal(static_cast<std::size_t>(i))[c];
             }
         }
     }

@@ -6,9 +6,9 @@
 class ScanProgress;
 
 // Turns estimated normals so that they agree over the whole cloud: in each connected part of the
-// neighbour graph the normal of the point farthest from the part's centre is turned away from
-// that centre (on a closed surface that is outward), and the choice spreads along a minimum
-// spanning tree whose edges join the most nearly parallel normals first.
+// neighbour graph the side spreads along a minimum spanning tree whose edges join the most
+// nearly parallel normals along the surface first, and the part as a whole then faces out of
+// what it encloses.
 class NormalOrienter
 {
 public:

@@ -103,7 +103,7 @@ bool ObjReader::read(const uchar* data, qint64 size, ScanPoints& points,
                 }
                 const long long vertices = static_cast<long long>(points.size());
                 const long long resolved = index < 0 ? vertices + index : index - 1;
-                // Faces with corners the file does not hold (yet) are left out.
+                // Faces with corners the file does not hold (yet) are left out and counted.
                 sound = sound && resolved >= 0 && resolved < vertices;
                 corners.push_back(sound ? static_cast<int>(resolved) : 0);
             }
@@ -111,6 +111,7 @@ bool ObjReader::read(const uchar* data, qint64 size, ScanPoints& points,
             {
                 triangles.push_back({corners[0], corners[k - 1], corners[k]});
             }
+            points.leftOutFaces += sound ? 0 : 1;
         }
         if (line % 65536 == 0)
         {

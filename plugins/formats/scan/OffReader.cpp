@@ -234,12 +234,13 @@ bool OffReader::read(const uchar* data, qint64 size, ScanPoints& points,
         {
             sound = sound && isIndex(values[k], points.size());
         }
-        // Faces with corners the file does not hold are left out.
+        // Faces with corners the file does not hold are left out and counted.
         for (int k = 3; sound && k <= corners; ++k)
         {
             triangles.push_back({static_cast<int>(values[1]), static_cast<int>(values[k - 1]),
                                  static_cast<int>(values[k])});
         }
+        points.leftOutFaces += sound ? 0 : 1;
     }
     progress.set(1.0);
     return true;

@@ -29,24 +29,17 @@ const Entry entries[] = {
     {"texture_v", ScanPoints::TextureV, PlyHeader::Float32},
 };
 
-// Names other tools write for the same values.
+// Names other tools write for the same values: PCL's normals, the colours of the Stanford range
+// scans, Blender's texture coordinates. Other single letters ("a", "b") are not guessed at.
 const struct
 {
     const char* name;
     ScanPoints::Field field;
 } aliases[] = {
-    {"normal_x", ScanPoints::NormalX},
-    {"normal_y", ScanPoints::NormalY},
-    {"normal_z", ScanPoints::NormalZ},
-    {"diffuse_red", ScanPoints::Red},
-    {"diffuse_green", ScanPoints::Green},
-    {"diffuse_blue", ScanPoints::Blue},
-    {"r", ScanPoints::Red},
-    {"g", ScanPoints::Green},
-    {"b", ScanPoints::Blue},
-    {"a", ScanPoints::Alpha},
-    {"u", ScanPoints::TextureU},
-    {"v", ScanPoints::TextureV},
+    {"normal_x", ScanPoints::NormalX},    {"normal_y", ScanPoints::NormalY},
+    {"normal_z", ScanPoints::NormalZ},    {"diffuse_red", ScanPoints::Red},
+    {"diffuse_green", ScanPoints::Green}, {"diffuse_blue", ScanPoints::Blue},
+    {"s", ScanPoints::TextureU},          {"t", ScanPoints::TextureV},
 };
 
 } // namespace

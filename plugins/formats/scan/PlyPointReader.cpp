@@ -1,5 +1,6 @@
 #include "PlyPointReader.h"
 
+#include <QStringList>
 #include <QtEndian>
 #include <charconv>
 #include <cmath>
@@ -246,15 +247,39 @@ bool readVertices(Cursor& cursor, const PlyHeader::Element& element, PlyHeader::
 {
     const PlyHeader::Element* vertices = &element;
     QVector<int> fields;
+    unsigned int given = 0;
     for (const PlyHeader::Property& property : vertices->properties)
     {
         const int field = property.isList() ? -1 : PlyFields::fieldOf(property.name);
         fields.append(field);
         if (field >= 0)
         {
-            points.fields |= ScanPoints::bit(static_cast<ScanPoints::Field>(field));
+            given |= ScanPoints::bit(static_cast<ScanPoints::Field>(field));
         }
     }
+    // Without a position the points would all lie at the origin.
+    QStringList missing;
+    const char* const names[] = {"x", "y", "z"};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if ((given & ScanPoints::bit(static_cast<ScanPoints::Field>(ScanPoints::X + axis))) == 0)
+        {
+            missing << QLatin1String(names[axis]);
+        }
+    }
+    if (missing.size() == 1)
+    {
+        *error = QStringLiteral("the vertices have no %1 property").arg(missing[0]);
+        return false;
+    }
+    if (!missing.isEmpty())
+    {
+        const QString last = missing.takeLast();
+        *error = QStringLiteral("the vertices have no %1 and %2 properties")
+                     .arg(missing.join(QStringLiteral(", ")), last);
+        return false;
+    }
+    points.fields |= given;
     // The header's count was checked against the file size.
     points.reserve(static_cast<std::size_t>(vertices->count));
     if (encoding != PlyHeader::Ascii && !vertices->hasLists())
@@ -307,10 +332,12 @@ bool readVertices(Cursor& cursor, const PlyHeader::Element& element, PlyHeader::
     return true;
 }
 
-// The faces' corner lists, fanned into triangles; corners the file does not hold are kept out.
-bool readFaces(Cursor& cursor, const PlyHeader::Element& faces, std::size_t vertexCount,
+// The faces' corner lists, fanned into triangles; faces with corners the file does not hold are
+// left out and counted.
+bool readFaces(Cursor& cursor, const PlyHeader::Element& faces, ScanPoints& points,
                std::vector<std::array<int, 3>>& triangles, QString* error)
 {
+    const std::size_t vertexCount = points.size();
     std::vector<int> corners;
     for (qint64 f = 0; f < faces.count; ++f)
     {
@@ -353,6 +380,7 @@ bool readFaces(Cursor& cursor, const PlyHeader::Element& faces, std::size_t vert
                     triangles.push_back({corners[0], corners[k - 1], corners[k]});
                 }
             }
+            points.leftOutFaces += sound ? 0 : 1;
         }
     }
     return true;
@@ -382,7 +410,7 @@ bool PlyPointReader::read(const uchar* data, qint64 size, const PlyHeader& heade
         }
         else if (element.name == "face" && verticesRead && triangles != nullptr)
         {
-            return readFaces(cursor, element, points.size(), *triangles, error);
+            return readFaces(cursor, element, points, *triangles, error);
         }
         else
         {

@@ -1,19 +1,14 @@
 #include "PlyWriter.h"
 
-#include <QSaveFile>
 #include <QtEndian>
-#include <vector>
 
 #include "PlyFields.h"
-#include "StatusBar.h"
+#include "SurfelFileWriter.h"
 #include "model/SurfelCollection.h"
 #include "model/SurfelInterface.h"
 
 namespace
 {
-
-// Surfels between two writes to the file.
-const int blockSurfels = 8192;
 
 void fill(const SurfelInterface* surfel, float* values)
 {
@@ -44,80 +39,41 @@ void fill(const SurfelInterface* surfel, float* values)
     values[ScanPoints::TextureV] = texture.v;
 }
 
-bool writeAll(QSaveFile& file, const char* data, qint64 size)
-{
-    return file.write(data, size) == size;
-}
-
 } // namespace
 
 bool PlyWriter::write(const QString& fileName, SurfelCollection* surfels, QString* error)
 {
-    StatusBar* statusBar = StatusBar::getInstance();
-    statusBar->resetProgress();
     int count = 0;
     const PlyFields::Entry* entries = PlyFields::written(&count);
     QByteArray header = "ply\nformat binary_little_endian 1.0\ncomment written by Tessaly\n";
-    const unsigned int n = surfels->getNofSurfels();
-    header += "element vertex " + QByteArray::number(n) + "\n";
-    int recordSize = 0;
+    header += "element vertex " + QByteArray::number(surfels->getNofSurfels()) + "\n";
     for (int i = 0; i < count; ++i)
     {
         header += QByteArray("property ") +
                   (entries[i].type == PlyHeader::UInt8 ? "uchar " : "float ") + entries[i].name +
                   "\n";
-        recordSize += PlyHeader::sizeOf(entries[i].type);
     }
     header += "end_header\n";
-
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !writeAll(file, header.constData(), header.size()))
-    {
-        *error = file.errorString();
-        return false;
-    }
-    std::vector<uchar> block(static_cast<std::size_t>(blockSurfels) * recordSize);
-    float values[ScanPoints::FieldCount];
-    unsigned int done = 0;
-    for (SurfelInterface* surfel = surfels->getFirstSurfel(); surfel != nullptr;)
-    {
-        uchar* out = block.data();
-        int records = 0;
-        for (; records < blockSurfels && surfel != nullptr; ++records)
+    return SurfelFileWriter::write(
+        fileName, header, surfels,
+        [entries, count](const SurfelInterface* surfel, QByteArray& block)
         {
+            float values[ScanPoints::FieldCount];
             fill(surfel, values);
             for (int i = 0; i < count; ++i)
             {
                 const float value = values[entries[i].field];
                 if (entries[i].type == PlyHeader::UInt8)
                 {
-                    *out++ = static_cast<uchar>(value);
+                    block += static_cast<char>(static_cast<uchar>(value));
                 }
                 else
                 {
-                    qToLittleEndian<float>(value, out);
-                    out += 4;
+                    uchar bytes[4];
+                    qToLittleEndian<float>(value, bytes);
+                    block.append(reinterpret_cast<const char*>(bytes), 4);
                 }
             }
-            surfel = surfels->getNextSurfel();
-        }
-        if (!writeAll(file, reinterpret_cast<const char*>(block.data()), out - block.data()))
-        {
-            *error = file.errorString();
-            return false;
-        }
-        done += static_cast<unsigned int>(records);
-        const int progress = static_cast<int>(100.0 * done / n);
-        if (progress > statusBar->getProgress())
-        {
-            statusBar->setProgress(progress);
-        }
-    }
-    statusBar->setProgress(100, true);
-    if (!file.commit())
-    {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+        },
+        error);
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/io/PointCloudIO.h>
 
+#include "AssimpReader.h"
 #include "FileTools.h"
 #include "MeshSampler.h"
 #include "ObjReader.h"
@@ -19,15 +21,16 @@
 #include "PlyWriter.h"
 #include "PointCloudCompleter.h"
 #include "ScanFileCheck.h"
+#include "ScanFormat.h"
 #include "ScanLog.h"
 #include "ScanOptions.h"
-#include "ScanOptionsDialog.h"
 #include "ScanPoints.h"
 #include "ScanProgress.h"
 #include "StatusBar.h"
 #include "StlReader.h"
 #include "Surfel1.h"
 #include "XyzReader.h"
+#include "XyzWriter.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "model/SurfelCollection.h"
@@ -39,41 +42,11 @@ const int messageTimeout = 5000;
 // Progress: reading up to here, then normals and radii up to 90, then the surfels.
 const int readShare = 40;
 
-bool startsWith(const char* data, int size, const char* text)
+QString skippedLines(std::size_t count)
 {
-    const int length = static_cast<int>(std::strlen(text));
-    return size >= length && std::memcmp(data, text, static_cast<std::size_t>(length)) == 0;
-}
-
-bool isNumberLine(const char* begin, const char* end)
-{
-    bool digit = false;
-    for (const char* c = begin; c < end; ++c)
-    {
-        if (*c >= '0' && *c <= '9')
-        {
-            digit = true;
-        }
-        else if (std::strchr("+-.eE \t\r,", *c) == nullptr)
-        {
-            return false;
-        }
-    }
-    return digit;
-}
-
-bool isObjLine(const char* begin, const char* end)
-{
-    static const char* const keywords[] = {"v ", "vn ", "vt ",     "f ",     "o ",
-                                           "g ", "s ",  "mtllib ", "usemtl "};
-    for (const char* keyword : keywords)
-    {
-        if (startsWith(begin, static_cast<int>(end - begin), keyword))
-        {
-            return true;
-        }
-    }
-    return false;
+    return (count == 1 ? ScanCodec::tr("skipped %L1 line that is not a point")
+                       : ScanCodec::tr("skipped %L1 lines that are not points"))
+        .arg(count);
 }
 
 int channel(float value)
@@ -136,80 +109,16 @@ private:
 
 } // namespace
 
-ScanCodec::ScanCodec()
-{
-    routeLibraryMessages();
-}
-
-ScanCodec::Format ScanCodec::recognise(const char* data, int size)
-{
-    if (startsWith(data, size, "ply\n") || startsWith(data, size, "ply\r\n"))
-    {
-        return Ply;
-    }
-    if (startsWith(data, size, "# .PCD") || startsWith(data, size, "VERSION") ||
-        startsWith(data, size, "FIELDS"))
-    {
-        return Pcd;
-    }
-    if (startsWith(data, size, "solid"))
-    {
-        return Stl;
-    }
-    // The first line that is not a comment decides between the text formats.
-    const char* end = data + size;
-    const char* line = data;
-    while (line < end)
-    {
-        const char* lineEnd = std::find(line, end, '\n');
-        if (*line != '#')
-        {
-            const QByteArray first =
-                QByteArray(line, static_cast<int>(lineEnd - line)).simplified();
-            const QByteArray keyword = first.split(' ').first();
-            if (keyword.endsWith("OFF") && keyword.size() <= 5)
-            {
-                return Off;
-            }
-            if (isObjLine(line, lineEnd))
-            {
-                return Obj;
-            }
-            // A line cut off by the end of the header still has to look like numbers.
-            if (isNumberLine(line, lineEnd))
-            {
-                return Xyz;
-            }
-            return Unknown;
-        }
-        line = lineEnd + 1;
-    }
-    return Unknown;
-}
-
-ScanCodec::Format ScanCodec::formatOfSuffix(const QString& fileName)
-{
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    static const struct
-    {
-        const char* suffix;
-        Format format;
-    } suffixes[] = {{"ply", Ply},    {"pcd", Pcd}, {"xyz", Xyz}, {"xyzn", Xyz},
-                    {"xyzrgb", Xyz}, {"txt", Xyz}, {"pts", Xyz}, {"asc", Xyz},
-                    {"obj", Obj},    {"off", Off}, {"stl", Stl}};
-    for (const auto& entry : suffixes)
-    {
-        if (suffix == QLatin1String(entry.suffix))
-        {
-            return entry.format;
-        }
-    }
-    return Unknown;
-}
-
 bool ScanCodec::isReadable(const char* header)
 {
-    return header != nullptr && recognise(header, 64) != Unknown;
+    return header != nullptr &&
+           ScanFormat::recognise(header, 64, -1, ScanFormat::Unknown) != ScanFormat::Unknown;
+}
+
+bool ScanCodec::isReadableFile(const QByteArray& start, qint64 fileSize, const QString& fileName)
+{
+    return ScanFormat::recognise(start.constData(), start.size(), fileSize,
+                                 ScanFormat::ofSuffix(fileName)) != ScanFormat::Unknown;
 }
 
 bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString* error)
@@ -225,19 +134,24 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         *error = tr("the file is empty");
         return false;
     }
-    Format format = formatOfSuffix(fileName);
-    const Format content = recognise(reinterpret_cast<const char*>(bytes.data),
-                                     static_cast<int>(std::min<qint64>(bytes.size, 64)));
-    // The content wins where it is plain; an unknown suffix is read as what the content shows.
-    if (format == Unknown || content == Ply || content == Pcd)
+    const ScanFormat::Format suffix = ScanFormat::ofSuffix(fileName);
+    ScanFormat::Format format = ScanFormat::recognise(
+        reinterpret_cast<const char*>(bytes.data),
+        std::min<qint64>(bytes.size, FileFormatPluginInterface::probeWindow), bytes.size, suffix);
+    // Bytes that fit no format are read as the suffix says, whose reader then tells what is
+    // wrong with them.
+    if (format == ScanFormat::Unknown)
     {
-        format = content;
+        format = suffix;
     }
-    const ScanProgress reading(tr("Reading %1").arg(FileTools::getFileName(fileName)), 0,
-                               readShare);
+    const QString reading = tr("Reading %1").arg(FileTools::getFileName(fileName));
+    // Meshes are read up to here, then sampled.
+    const int meshShare = readShare * 3 / 4;
+    std::vector<std::array<int, 3>> triangles;
+    bool mesh = true;
     switch (format)
     {
-    case Ply:
+    case ScanFormat::Ply:
     {
         PlyHeader header;
         const QByteArray start =
@@ -248,38 +162,35 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
             *error = header.error;
             return false;
         }
-        const PlyHeader::Element* faces = header.find("face");
-        if (faces == nullptr || faces->count == 0)
-        {
-            return PlyPointReader::read(bytes.data, bytes.size, header, points, nullptr, reading,
-                                        error);
-        }
         // Meshes are read here too: the library's PLY mesh reader crashes on faces whose
         // corners the file does not hold.
-        std::vector<std::array<int, 3>> triangles;
-        return PlyPointReader::read(
-                   bytes.data, bytes.size, header, points, &triangles,
-                   ScanProgress(tr("Reading %1").arg(FileTools::getFileName(fileName)), 0,
-                                readShare * 3 / 4),
-                   error) &&
-               MeshSampler::sample(points, triangles, ScanOptions::getMeshSurfels(),
-                                   readShare * 3 / 4, readShare, error);
+        const PlyHeader::Element* faces = header.find("face");
+        mesh = faces != nullptr && faces->count > 0;
+        if (!PlyPointReader::read(bytes.data, bytes.size, header, points,
+                                  mesh ? &triangles : nullptr,
+                                  ScanProgress(reading, 0, mesh ? meshShare : readShare), error))
+        {
+            return false;
+        }
+        break;
     }
-    case Xyz:
-        return XyzReader::read(bytes.data, bytes.size, points, reading, error);
-    case Pcd:
+    case ScanFormat::Xyz:
+        XyzReader::read(bytes.data, bytes.size, points, ScanProgress(reading, 0, readShare));
+        return true;
+    case ScanFormat::Pcd:
     {
         if (!ScanFileCheck::checkPcd(bytes.data, bytes.size, error))
         {
             return false;
         }
+        const ScanProgress progress(reading, 0, readShare);
         try
         {
             open3d::geometry::PointCloud cloud;
             open3d::io::ReadPointCloudOption options("pcd");
-            options.update_progress = [&reading](double percent)
+            options.update_progress = [&progress](double percent)
             {
-                reading.set(percent / 100.0);
+                progress.set(percent / 100.0);
                 return true;
             };
             if (!open3d::io::ReadPointCloud(QFile::encodeName(fileName).toStdString(), cloud,
@@ -298,33 +209,47 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         }
         return true;
     }
-    case Off:
-    case Obj:
-    case Stl:
+    case ScanFormat::Off:
+    case ScanFormat::Obj:
+    case ScanFormat::Stl:
     {
         // The library's readers of these formats crash or leak on malformed files; this
         // plug-in reads them and hands the library only sound triangles to sample.
-        if (format == Stl && !ScanFileCheck::checkStl(bytes.data, bytes.size, error))
+        if (format == ScanFormat::Stl && !ScanFileCheck::checkStl(bytes.data, bytes.size, error))
         {
             return false;
         }
-        std::vector<std::array<int, 3>> triangles;
-        const ScanProgress meshReading(tr("Reading %1").arg(FileTools::getFileName(fileName)), 0,
-                                       readShare * 3 / 4);
+        const ScanProgress progress(reading, 0, meshShare);
         const bool read =
-            format == Off
-                ? OffReader::read(bytes.data, bytes.size, points, triangles, meshReading, error)
-            : format == Obj
-                ? ObjReader::read(bytes.data, bytes.size, points, triangles, meshReading, error)
-                : StlReader::read(bytes.data, bytes.size, points, triangles, meshReading, error);
-        return read && MeshSampler::sample(points, triangles, ScanOptions::getMeshSurfels(),
-                                           readShare * 3 / 4, readShare, error);
-    }
-    case Unknown:
+            format == ScanFormat::Off
+                ? OffReader::read(bytes.data, bytes.size, points, triangles, progress, error)
+            : format == ScanFormat::Obj
+                ? ObjReader::read(bytes.data, bytes.size, points, triangles, progress, error)
+                : StlReader::read(bytes.data, bytes.size, points, triangles, progress, error);
+        if (!read)
+        {
+            return false;
+        }
         break;
     }
-    *error = tr("the format is not known");
-    return false;
+    case ScanFormat::Gltf:
+    case ScanFormat::Glb:
+    case ScanFormat::Fbx:
+    case ScanFormat::Collada:
+    case ScanFormat::ThreeDs:
+    case ScanFormat::Dxf:
+        if (!AssimpReader::read(fileName, ScanFormat::suffixOf(format), points, triangles,
+                                ScanProgress(reading, 0, meshShare), error))
+        {
+            return false;
+        }
+        break;
+    case ScanFormat::Unknown:
+        *error = tr("the format is not known");
+        return false;
+    }
+    return !mesh || MeshSampler::sample(points, triangles, ScanOptions::getMeshSurfels(), meshShare,
+                                        readShare, error);
 }
 
 Object* ScanCodec::makeObject(const QString& fileName, const ScanPoints& points)
@@ -367,6 +292,7 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
     StatusBar* statusBar = StatusBar::getInstance();
     statusBar->resetProgress();
     readReport.clear();
+    const LibraryMessageRoute route;
     const QString name = FileTools::getFileName(fileName);
     ScanPoints points;
     QString error;
@@ -377,10 +303,16 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
     const std::size_t dropped = points.dropInvalid();
     if (points.size() == 0)
     {
-        return refuse(dropped > 0 ? tr("Cannot read %1: no point has valid coordinates").arg(name)
-                                  : tr("Cannot read %1: it holds no points").arg(name));
+        QString reason =
+            dropped > 0 ? tr("no point has valid coordinates") : tr("it holds no points");
+        if (points.skippedLines > 0)
+        {
+            reason += QStringLiteral(" (") + skippedLines(points.skippedLines) + QLatin1Char(')');
+        }
+        return refuse(tr("Cannot read %1: %2").arg(name, reason));
     }
-    if (!PointCloudCompleter::complete(points, readShare))
+    std::size_t merged = 0;
+    if (!PointCloudCompleter::complete(points, readShare, &merged))
     {
         return refuse(tr("Cannot read %1: normals and radii could not be estimated").arg(name));
     }
@@ -395,12 +327,36 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
         scene->reset(true, false);
     }
     scene->addObject(object.release(), true, true);
-    QString message = tr("Read %L1 surfels from %2").arg(points.size()).arg(name);
+
+    // What was passed over, in the order of reading, as the window adds it to its own message.
+    QStringList notes;
+    if (points.skippedLines > 0)
+    {
+        notes << skippedLines(points.skippedLines);
+    }
+    if (points.leftOutFaces > 0)
+    {
+        notes << (points.leftOutFaces == 1
+                      ? tr("left out %L1 face with missing or invalid corners")
+                      : tr("left out %L1 faces with missing or invalid corners"))
+                     .arg(points.leftOutFaces);
+    }
     if (dropped > 0)
     {
-        readReport = (dropped == 1 ? tr("dropped %L1 point with invalid coordinates")
-                                   : tr("dropped %L1 points with invalid coordinates"))
-                         .arg(dropped);
+        notes << (dropped == 1 ? tr("dropped %L1 point with invalid coordinates")
+                               : tr("dropped %L1 points with invalid coordinates"))
+                     .arg(dropped);
+    }
+    if (merged > 0)
+    {
+        notes << (merged == 1 ? tr("merged %L1 duplicate point")
+                              : tr("merged %L1 duplicate points"))
+                     .arg(merged);
+    }
+    readReport = notes.join(QStringLiteral("; "));
+    QString message = tr("Read %L1 surfels from %2").arg(points.size()).arg(name);
+    if (!readReport.isEmpty())
+    {
         message += QStringLiteral("; ") + readReport;
     }
     statusBar->showMessage(message, messageTimeout);
@@ -408,6 +364,20 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
 }
 
 bool ScanCodec::writeToFile(QString fileName, bool)
+{
+    const ScanFormat::Format format = ScanFormat::ofSuffix(fileName);
+    if (format != ScanFormat::Ply && format != ScanFormat::Xyz && format != ScanFormat::Unknown)
+    {
+        StatusBar::getInstance()->showMessage(
+            tr("Cannot write %1: %2 files are read, not written; save as PLY or XYZ")
+                .arg(fileName, QFileInfo(fileName).suffix().toUpper()),
+            messageTimeout);
+        return false;
+    }
+    return writeActiveObject(fileName, format == ScanFormat::Xyz);
+}
+
+bool ScanCodec::writeActiveObject(const QString& fileName, bool xyz)
 {
     StatusBar* statusBar = StatusBar::getInstance();
     Object* object = Scene::getInstance()->getActiveObject();
@@ -417,7 +387,9 @@ bool ScanCodec::writeToFile(QString fileName, bool)
         return false;
     }
     QString error;
-    if (!PlyWriter::write(fileName, object->getSurfelCollection(), &error))
+    SurfelCollection* surfels = object->getSurfelCollection();
+    if (!(xyz ? XyzWriter::write(fileName, surfels, &error)
+              : PlyWriter::write(fileName, surfels, &error)))
     {
         statusBar->showMessage(tr("Cannot write %1: %2").arg(fileName, error), messageTimeout);
         return false;
@@ -425,8 +397,19 @@ bool ScanCodec::writeToFile(QString fileName, bool)
     return true;
 }
 
-void ScanCodec::customize(QWidget* parent)
+void ScanCodec::customize(QWidget*)
 {
-    ScanOptionsDialog dialog(parent);
-    dialog.exec();
+}
+
+bool ScanCodec::setOption(const QString& name, const QVariant& value)
+{
+    bool ok = false;
+    const int surfels = value.toInt(&ok);
+    if (name != QLatin1String("samples") || !ok || surfels < ScanOptions::smallestMeshSurfels ||
+        surfels > ScanOptions::largestMeshSurfels)
+    {
+        return false;
+    }
+    ScanOptions::setMeshSurfels(surfels);
+    return true;
 }

@@ -8,42 +8,36 @@ class Object;
 class ScanPoints;
 
 // The point clouds and meshes other tools write: PLY (text and binary, points or faces), PCD,
-// plain XYZ text, OBJ, OFF and STL. Points become one object of surfels, meshes are sampled.
-// Writes the active object as a binary PLY file with every surfel attribute.
+// plain XYZ text, OBJ, OFF and STL, and through Assimp glTF and GLB, FBX, COLLADA, 3DS and DXF.
+// Points become one object of surfels, meshes are sampled. Writes the active object as a binary PLY
+// file with every surfel attribute, or as XYZ text to a name ending in .xyz.
 class ScanCodec : public FileFormatPluginInterface
 {
     Q_DECLARE_TR_FUNCTIONS(ScanCodec)
 
 public:
-    enum Format
-    {
-        Ply,
-        Pcd,
-        Xyz,
-        Obj,
-        Off,
-        Stl,
-        Unknown
-    };
-    // The format the start of a file shows; Unknown for a binary STL, which only its size tells.
-    static Format recognise(const char* data, int size);
-    static Format formatOfSuffix(const QString& fileName);
-
-    ScanCodec();
-
     bool isReadable(const char* header) override;
+    bool isReadableFile(const QByteArray& start, qint64 fileSize, const QString& fileName) override;
     // A file that cannot be read changes nothing in the scene.
     bool readFromFile(QString fileName, bool add) override;
-    // Always writes the active object.
+    // Always writes the active object. A name with the suffix of a format that is only read
+    // (an OBJ mesh, ...) is refused, so that the file is not overwritten by another format.
     bool writeToFile(QString fileName, bool activeObjectOnly) override;
     QString getFileFilter() override
     {
-        return QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl)");
+        return QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl *.gltf *.glb "
+                              "*.fbx *.dae *.3ds *.dxf)");
     }
     QString getFileSuffix() override { return QStringLiteral("ply"); }
-    // The sampling density of meshes.
+    // Saving asks nothing: the density of sampled meshes is a matter of reading.
     void customize(QWidget* parent) override;
+    // "samples": the surfels a mesh is sampled into, within the range the options allow.
+    bool setOption(const QString& name, const QVariant& value) override;
     QString getReadReport() const override { return readReport; }
+
+protected:
+    // Writes XYZ text, or PLY when xyz is false; the message on failure names the file.
+    bool writeActiveObject(const QString& fileName, bool xyz);
 
 private:
     bool readPoints(const QString& fileName, ScanPoints& points, QString* error);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QtEndian>
+#include <initializer_list>
 #include <limits>
 
 namespace ScanFileCheck
@@ -112,6 +113,26 @@ bool checkPcd(const uchar* data, qint64 size, QString* error)
         types.size() != fields.size() || (!counts.isEmpty() && counts.size() != fields.size()))
     {
         return fail(error, "the PCD fields do not match their sizes and types");
+    }
+    // The library writes the values of every normal field, but makes room for normals only
+    // when all three are there; it reads points only when all three coordinates are.
+    const auto present = [&fields](std::initializer_list<const char*> names)
+    {
+        int count = 0;
+        for (const char* name : names)
+        {
+            count += fields.contains(name) ? 1 : 0;
+        }
+        return count;
+    };
+    if (present({"x", "y", "z"}) != 3)
+    {
+        return fail(error, "the PCD fields have no x, y and z");
+    }
+    const int normals = present({"normal_x", "normal_y", "normal_z"});
+    if (normals != 0 && normals != 3)
+    {
+        return fail(error, "the PCD fields hold only part of a normal");
     }
     qint64 pointSize = 0;
     qint64 values = 0;

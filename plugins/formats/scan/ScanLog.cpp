@@ -5,15 +5,14 @@
 
 Q_LOGGING_CATEGORY(scanLog, "tessaly.formats.scan", QtWarningMsg)
 
-void routeLibraryMessages()
+LibraryMessageRoute::LibraryMessageRoute()
 {
-    static const bool routed = []()
-    {
-        open3d::utility::Logger& logger = open3d::utility::Logger::GetInstance();
-        logger.SetPrintFunction([](const std::string& text)
-                                { qCDebug(scanLog, "%s", text.c_str()); });
-        logger.SetVerbosityLevel(open3d::utility::VerbosityLevel::Warning);
-        return true;
-    }();
-    (void)routed;
+    open3d::utility::Logger& logger = open3d::utility::Logger::GetInstance();
+    logger.SetPrintFunction([](const std::string& text) { qCDebug(scanLog, "%s", text.c_str()); });
+    logger.SetVerbosityLevel(open3d::utility::VerbosityLevel::Warning);
+}
+
+LibraryMessageRoute::~LibraryMessageRoute()
+{
+    open3d::utility::Logger::GetInstance().ResetPrintFunction();
 }

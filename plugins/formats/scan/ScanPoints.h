@@ -63,7 +63,15 @@ public:
 
     // Removes the points whose position or normal is not finite; returns how many.
     std::size_t dropInvalid();
+    // Keeps the first of the points at exactly the same place (with the same normal, where the
+    // file gives normals) and removes the others; returns how many. A neighbour search cannot
+    // tell such points apart, and many of them make it slow.
+    std::size_t mergeDuplicates();
 
     std::vector<float> values;
     unsigned int fields = 1u << X | 1u << Y | 1u << Z;
+    // What the reader passed over, for its message: lines that are not points, and faces with
+    // corners the file does not hold.
+    std::size_t skippedLines = 0;
+    std::size_t leftOutFaces = 0;
 };

@@ -49,8 +49,8 @@ bool isUnitLength(const double* v)
 
 } // namespace
 
-bool XyzReader::read(const uchar* data, qint64 size, ScanPoints& points,
-                     const ScanProgress& progress, QString* error)
+void XyzReader::read(const uchar* data, qint64 size, ScanPoints& points,
+                     const ScanProgress& progress)
 {
     const char* position = reinterpret_cast<const char*>(data);
     const char* end = position + size;
@@ -73,15 +73,17 @@ bool XyzReader::read(const uchar* data, qint64 size, ScanPoints& points,
         {
             ++first;
         }
-        if (first < lineEnd && *first != '#')
+        const bool comment = first == lineEnd || *first == '#' ||
+                             (lineEnd - first >= 2 && first[0] == '/' && first[1] == '/');
+        int count = 0;
+        if (!comment && (!parseLine(first, lineEnd, values, &count) || count < 3 ||
+                         (columns > 0 && count != columns)))
         {
-            int count = 0;
-            if (!parseLine(first, lineEnd, values, &count) || count < 3 ||
-                (columns > 0 && count != columns))
-            {
-                *error = QStringLiteral("line %1 is not a point").arg(line);
-                return false;
-            }
+            // A line of column names, a count or a broken point: passed over and counted.
+            ++points.skippedLines;
+        }
+        else if (!comment)
+        {
             if (columns == 0)
             {
                 // Six numbers are a normal when the last three have unit length, else a colour.
@@ -139,5 +141,4 @@ bool XyzReader::read(const uchar* data, qint64 size, ScanPoints& points,
             }
         }
     }
-    return true;
 }

@@ -10,6 +10,7 @@
 
 #include "FileTools.h"
 #include "NormalQuantizer.h"
+#include "SaveFileWriting.h"
 #include "StatusBar.h"
 #include "Surfel1.h"
 #include "model/Object.h"
@@ -200,11 +201,10 @@ bool SurfelListCodec::writeToFile(QString fileName, bool)
         return fail(tr("There is no object to save"));
     }
     StatusBar::getInstance()->resetProgress();
-    const QString cannotWrite = tr("Cannot write %1").arg(fileName);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!SaveFileWriting::open(file))
     {
-        return fail(cannotWrite);
+        return fail(tr("Cannot write %1: %2").arg(fileName, file.errorString()));
     }
     QDataStream stream(&file);
     stream.setByteOrder(QDataStream::LittleEndian);
@@ -228,7 +228,8 @@ bool SurfelListCodec::writeToFile(QString fileName, bool)
     const std::unique_ptr<uchar[]> block(
         new uchar[qMin<unsigned int>(n, blockRecords) * recordSize]);
     SurfelInterface* surfel = collection->getFirstSurfel();
-    for (unsigned int done = 0; done < n && stream.status() == QDataStream::Ok;)
+    bool written = true;
+    for (unsigned int done = 0; done < n && written && stream.status() == QDataStream::Ok;)
     {
         uchar* record = block.get();
         int records = 0;
@@ -252,15 +253,18 @@ bool SurfelListCodec::writeToFile(QString fileName, bool)
         {
             break;
         }
-        stream.writeRawData(reinterpret_cast<const char*>(block.get()), records * recordSize);
+        // Past the stream, which would forget why a block was taken only in part.
+        written = SaveFileWriting::writeAll(file, reinterpret_cast<const char*>(block.get()),
+                                            records * recordSize);
         done += static_cast<unsigned int>(records);
         updateProgress(done, n);
     }
     StatusBar::getInstance()->setProgress(100, true);
     // Without the commit the previous file stays as it was.
-    if (stream.status() != QDataStream::Ok || !file.commit())
+    QString reason;
+    if (!SaveFileWriting::commit(file, written && stream.status() == QDataStream::Ok, &reason))
     {
-        return fail(cannotWrite);
+        return fail(tr("Cannot write %1: %2").arg(fileName, reason));
     }
     return true;
 }

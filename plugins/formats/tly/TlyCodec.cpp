@@ -11,6 +11,7 @@
 
 #include "BaseSurfel.h"
 #include "ElSurfel.h"
+#include "SaveFileWriting.h"
 #include "StatusBar.h"
 #include "Surfel1.h"
 #include "model/Object.h"
@@ -403,7 +404,12 @@ bool TlyCodec::writeObject(QDataStream& stream, Object* object, int descriptor, 
             writeRecord(surfel, descriptor, record);
             surfel = collection->getNextSurfel();
         }
-        stream.writeRawData(reinterpret_cast<const char*>(block.get()), records * recordSize);
+        // Past the stream, which would forget why a block was taken only in part.
+        if (!SaveFileWriting::writeAll(*stream.device(), reinterpret_cast<const char*>(block.get()),
+                                       records * recordSize))
+        {
+            return false;
+        }
         done += static_cast<unsigned int>(records);
         setObjectProgress(k, nofObjects, done - 1, n);
     }
@@ -414,29 +420,13 @@ bool TlyCodec::writeToFile(QString fileName, bool activeObjectOnly)
 {
     StatusBar::getInstance()->resetProgress();
     Scene* scene = Scene::getInstance();
-    QList<Object*> objects;
-    if (activeObjectOnly)
-    {
-        // An empty scene has no active object and is written as an empty scene.
-        if (scene->getActiveObject() != nullptr)
-        {
-            objects.append(scene->getActiveObject());
-        }
-    }
-    else
-    {
-        for (Object* object = scene->getFirstObject(); object != nullptr;
-             object = scene->getNextObject())
-        {
-            objects.append(object);
-        }
-    }
+    // An empty scene has no active object and is written as an empty scene.
+    const QList<Object*> objects = scene->getObjects(activeObjectOnly);
 
-    const QString cannotWrite = tr("Cannot write %1").arg(fileName);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!SaveFileWriting::open(file))
     {
-        return fail(cannotWrite);
+        return fail(tr("Cannot write %1: %2").arg(fileName, file.errorString()));
     }
     QDataStream stream(&file);
     prepareStream(stream);
@@ -448,18 +438,17 @@ bool TlyCodec::writeToFile(QString fileName, bool activeObjectOnly)
     writeMatrix(stream, camera.rotationMatrix);
     const int nofObjects = static_cast<int>(objects.size());
     stream << static_cast<qint32>(nofObjects);
-    for (int k = 0; k < nofObjects; ++k)
+    bool written = true;
+    for (int k = 0; k < nofObjects && written; ++k)
     {
-        if (!writeObject(stream, objects[k], descriptor, k, nofObjects))
-        {
-            break;
-        }
+        written = writeObject(stream, objects[k], descriptor, k, nofObjects);
         closeObjectProgress(k, nofObjects);
     }
     // Without the commit the previous file stays as it was.
-    if (stream.status() != QDataStream::Ok || !file.commit())
+    QString reason;
+    if (!SaveFileWriting::commit(file, written && stream.status() == QDataStream::Ok, &reason))
     {
-        return fail(cannotWrite);
+        return fail(tr("Cannot write %1: %2").arg(fileName, reason));
     }
     return true;
 }

@@ -210,10 +210,13 @@ void Daub::handleMouseMoveEvent(QMouseEvent* event)
     {
         return;
     }
-    session.move(event);
     if (MouseButtonState::of(event) == MouseButtonState::LEFT)
     {
-        stamp();
+        session.strokeTo(event, [this]() { stamp(); });
+    }
+    else
+    {
+        session.move(event);
     }
 }
 

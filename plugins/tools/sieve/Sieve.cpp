@@ -116,10 +116,13 @@ void Sieve::handleMouseMoveEvent(QMouseEvent* event)
     {
         return;
     }
-    session.move(event);
     if (MouseButtonState::of(event) == MouseButtonState::LEFT)
     {
-        filter();
+        session.strokeTo(event, [this]() { filter(); });
+    }
+    else
+    {
+        session.move(event);
     }
 }
 

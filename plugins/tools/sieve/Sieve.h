@@ -40,6 +40,8 @@ public:
         return configurationWidget.data();
     }
     bool isCursorReady() const { return session.isReady(); }
+    // Null while the tool is not selected.
+    OrthoMapper* getMapper() const { return session.getMapper(); }
 
 public slots:
     void handleRendererWidgetRepainted() override;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "BaseSurfel.h"
 #include "RenderedScene.h"
 #include "model/EditTransaction.h"
 #include "model/SurfelCollection.h"
@@ -12,43 +13,6 @@ namespace
 {
 
 typedef SurfelInterface S;
-
-// Every value of every surfel of every object, in order, with the objects' names, classes and
-// placements: two scenes are the same exactly when these bytes are.
-QByteArray sceneState()
-{
-    QByteArray bytes;
-    const auto put = [&bytes](const auto& value)
-    { bytes.append(reinterpret_cast<const char*>(&value), sizeof(value)); };
-    Scene* scene = Scene::getInstance();
-    for (Object* object = scene->getFirstObject(); object; object = scene->getNextObject())
-    {
-        bytes += object->getName().toUtf8();
-        float matrix[16];
-        object->getTransformationMatrix(matrix);
-        put(matrix);
-        SurfelCollection* collection = object->getSurfelCollection();
-        put(collection->getPropertyDescriptor());
-        for (S* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
-        {
-            put(s->getPosition());
-            put(s->getNormal());
-            put(s->getTangentAxisU());
-            put(s->getTangentAxisV());
-            put(s->getRadius());
-            put(s->getDiffuseColor());
-            put(s->getSpecularColor());
-            put(s->getFlags());
-            put(s->getAmbientCoefficient());
-            put(s->getDiffuseCoefficient());
-            put(s->getSpecularCoefficient());
-            put(s->getShininess());
-            put(s->getTextureCoordinate());
-        }
-    }
-    bytes += QByteArray::number(scene->getActiveObjectID());
-    return bytes;
-}
 
 class EditTransactionTest : public RenderedScene
 {
@@ -61,14 +25,13 @@ public:
         other =
             addPlate("other", -110.0f, -110.0f, plateZ - 100.0f, 30.0f, 2.0f, 0xff3060a0u, false);
         plate = addPlate("plate", 0.0f, 0.0f, plateZ, 60.0f, 2.0f, 0xffc08040u);
+        // Brighter than a plainer surfel class can show.
+        SurfelCollection* collection = plate->getSurfelCollection();
+        for (S* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+        {
+            s->setAmbientCoefficient(0.9f);
+        }
         render();
-    }
-
-    // The picture once every frame asked for is drawn.
-    QImage picture() const
-    {
-        RendererManager::getInstance()->renderPendingFrame();
-        return main->getRenderedImage();
     }
 
     // The plate's surfels within the square of the given half side around its centre.
@@ -210,6 +173,29 @@ TEST_F(EditTransactionTest, EveryKindOfEditIsUndoneAndRedoneExactly)
              t.plate->translate(15.0f, -5.0f, 20.0f, false);
              t.plate->rotate(0.2f, 0.0f, 1.0f, 0.0f, false);
          }},
+        {"convert the surfels to a plainer class", EditTransaction::PATCH_PICTURE,
+         [](T& t, EditTransaction& e)
+         {
+             // Selected surfels, so that the selections follow the new surfels too.
+             for (S* s : t.middleOf(t.plate, 10.0f))
+             {
+                 e.setFlags(s, S::SELECTION_1 | S::SELECTED);
+             }
+             e.convertSurfels(t.plate, BaseSurfel::PROPERTY_DESCRIPTOR);
+         }},
+        {"set values through the scene", EditTransaction::PATCH_PICTURE,
+         [](T& t, EditTransaction& e)
+         {
+             e.recordSceneSetters();
+             Scene* scene = Scene::getInstance();
+             const QVector<S*> surfels = t.middleOf(t.plate, 10.0f);
+             for (S* s : surfels)
+             {
+                 scene->setSurfelDiffuseColor(s, 0xff00ffffu, false);
+                 scene->setSurfelNormal(s, Vector3D(0.0f, 0.6f, 0.8f), false);
+             }
+             scene->setSurfelRadius(surfels.last(), 4.0f, true);
+         }},
         {"several kinds at once", EditTransaction::PATCH_PICTURE,
          [](T& t, EditTransaction& e)
          {
@@ -224,38 +210,17 @@ TEST_F(EditTransactionTest, EveryKindOfEditIsUndoneAndRedoneExactly)
              e.removeObject(t.other);
          }},
     };
-    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
     for (const Edit& edit : edits)
     {
         SCOPED_TRACE(edit.name);
         TearDown();
         SetUp();
-        stack = EditHistory::getInstance()->getUndoStack();
-        const QByteArray before = sceneState();
-        const QImage beforePicture = picture();
-        {
-            EditTransaction transaction(edit.name, edit.update);
-            edit.apply(*this, transaction);
-        }
-        ASSERT_EQ(stack->count(), 1);
-        EXPECT_EQ(stack->undoText(), edit.name);
-        const QByteArray after = sceneState();
-        const QImage afterPicture = picture();
-        ASSERT_NE(after, before);
-        EXPECT_NE(afterPicture, beforePicture);
-        // The picture the edit left equals one drawn from scratch.
-        render();
-        EXPECT_EQ(picture(), afterPicture);
-
-        stack->undo();
-        EXPECT_EQ(sceneState(), before);
-        EXPECT_EQ(picture(), beforePicture);
-        stack->redo();
-        EXPECT_EQ(sceneState(), after);
-        EXPECT_EQ(picture(), afterPicture);
-        stack->undo();
-        EXPECT_EQ(sceneState(), before);
-        EXPECT_EQ(picture(), beforePicture);
+        expectUndoneAndRedoneExactly(edit.name,
+                                     [this, &edit]
+                                     {
+                                         EditTransaction transaction(edit.name, edit.update);
+                                         edit.apply(*this, transaction);
+                                     });
     }
 }
 
@@ -298,4 +263,50 @@ TEST_F(EditTransactionTest, AValueSetOnTheSurfelItselfShowsInTheNextFrame)
     render();
     EXPECT_EQ(main->getFrameBuffer()->getObjectAtPixel(x, y), lone);
     EXPECT_EQ(qGreen(main->getFrameBuffer()->getColor(x, y)), 0xff);
+}
+
+// Code that changes the scene through its setters without knowing of transactions: what it set
+// is one step, a run that set nothing new is none, and a run that fails half way is taken back.
+TEST_F(EditTransactionTest, SceneSettersAreRecordedWhileAsked)
+{
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    Scene* scene = Scene::getInstance();
+    const QVector<S*> surfels = middleOf(plate, 10.0f);
+    const QByteArray before = sceneState();
+    const QImage beforePicture = picture();
+    {
+        // The values they already have.
+        EditTransaction transaction("same values");
+        transaction.recordSceneSetters();
+        for (S* s : surfels)
+        {
+            scene->setSurfelDiffuseColor(s, s->getDiffuseColor(), false);
+        }
+    }
+    EXPECT_EQ(stack->count(), 0);
+    EXPECT_EQ(scene->getChangeRecorder(), nullptr);
+
+    {
+        EditTransaction transaction("failed");
+        transaction.recordSceneSetters();
+        for (S* s : surfels)
+        {
+            scene->setSurfelDiffuseColor(s, 0xffff00ffu, false);
+        }
+        transaction.addObject(new Object("half way"), true);
+        transaction.rollback();
+        EXPECT_EQ(scene->getChangeRecorder(), nullptr);
+    }
+    EXPECT_EQ(stack->count(), 0);
+    EXPECT_FALSE(EditHistory::getInstance()->isRecording());
+    EXPECT_EQ(sceneState(), before);
+    EXPECT_EQ(picture(), beforePicture);
+
+    // Once the transaction is over, the setters record nothing.
+    {
+        EditTransaction transaction("over");
+        transaction.recordSceneSetters();
+    }
+    scene->setSurfelDiffuseColor(surfels.first(), 0xff0000ffu, true);
+    EXPECT_EQ(stack->count(), 0);
 }

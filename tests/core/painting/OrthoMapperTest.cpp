@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "RenderedScene.h"
 #include "painting/OrthoMapper.h"
 #include "resources/ChannelComponent.h"
+#include "services/ViewFraming.h"
 
 namespace
 {
@@ -32,36 +35,100 @@ protected:
 
     Vector2D centre() const { return Vector2D(viewSize / 2 + 0.5f, viewSize / 2 + 0.5f); }
 
+    // Most cases measure a tool as wide and high, in camera units, as its buffer in pixels, and
+    // as deep as its smaller side.
+    static void shapeLikeItsBuffer(OrthoMapper& mapper)
+    {
+        const QSize size = mapper.getBufferSize();
+        mapper.setToolShape(float(size.width()), float(size.height()),
+                            float(std::min(size.width(), size.height())));
+    }
+
     Object* plate = nullptr;
 };
 
-TEST_F(OrthoMapperTest, FreshShapeFollowsTheBufferSize)
+// A fresh tool takes a tenth of the scene's radius, as the camera sees it, along the buffer's
+// longer side, whatever units the scan comes in.
+TEST_F(OrthoMapperTest, AFreshToolTakesAShareOfTheScenesSize)
 {
-    OrthoMapper mapper(QSize(32, 16), OrthoMapper::PYRAMID);
-    EXPECT_EQ(mapper.getHalfWidth(), 32.0f);
-    EXPECT_EQ(mapper.getHalfHeight(), 16.0f);
-    EXPECT_EQ(mapper.getDepth(), 16.0f);
-    EXPECT_EQ(mapper.getZScale(), 8.0f);
-    EXPECT_EQ(RendererManager::getInstance()->getAuxiliaryRenderer()->getFrameBuffer()->getSize(),
-              QSize(32, 16));
+    for (float scale : {0.01f, 1.0f, 1000.0f})
+    {
+        SCOPED_TRACE(scale);
+        Scene::getInstance()->setScale(scale, scale, scale, false);
+        Scene::getInstance()->emitObjectModifiedSignal(false);
+        const float half = 0.1f * ViewFraming::getSceneRadius();
+        EXPECT_NEAR(half, 0.1f * std::sqrt(2.0f) * 100.0f * scale, 0.01f * half);
+        OrthoMapper mapper(QSize(32, 16), OrthoMapper::PYRAMID);
+        EXPECT_FLOAT_EQ(mapper.getHalfWidth(), half);
+        EXPECT_FLOAT_EQ(mapper.getHalfHeight(), half / 2.0f);
+        EXPECT_FLOAT_EQ(mapper.getDepth(), half / 2.0f);
+        EXPECT_EQ(
+            RendererManager::getInstance()->getAuxiliaryRenderer()->getFrameBuffer()->getSize(),
+            QSize(32, 16));
+    }
 }
 
+// Framed in the view, scans of a hundredth, one and a thousand units across get outlines of the
+// same size on the screen.
+TEST_F(OrthoMapperTest, TheFreshOutlineCoversTheSameShareOfTheFramedViewAtAnyScale)
+{
+    std::vector<int> widths;
+    for (float size : {0.01f, 1.0f, 1000.0f})
+    {
+        SCOPED_TRACE(size);
+        Scene::getInstance()->reset(true, false);
+        // A plate of 50 x 50 surfels, somewhere off the origin in the scan's own units.
+        Object* scan = new Object("scan");
+        const float step = size / 50.0f;
+        for (int y = 0; y < 50; ++y)
+        {
+            for (int x = 0; x < 50; ++x)
+            {
+                scan->getSurfelCollection()->addSurfel(
+                    Vector3D((3.0f + x * 0.02f) * size, (-7.0f + y * 0.02f) * size, 5.0f * size),
+                    Vector3D(0, 0, 1), Vector3D(), Vector3D(), 0.8f * step, plateColour,
+                    0xff000000u, 0, 0.5f, 0.75f, 0.25f, 0.0f, {0.0f, 0.0f}, false);
+            }
+        }
+        Scene::getInstance()->addObject(scan, true, true);
+        ASSERT_TRUE(ViewFraming::frameVisibleObjects(true));
+        render();
+        OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+        ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
+        const QPolygon& outline = mapper.getCursorPolygon();
+        widths.push_back(std::abs(outline.point(2).x() - outline.point(0).x()));
+    }
+    EXPECT_GT(widths[0], 10);
+    EXPECT_LT(widths[0], viewSize / 3);
+    EXPECT_NEAR(widths[1], widths[0], 1);
+    EXPECT_NEAR(widths[2], widths[0], 1);
+}
+
+// Every pixel of a drag scales by the same factor, 60 pixels double and 60 halve; nothing goes
+// below a thousandth of the fresh size, from where it grows again.
 TEST_F(OrthoMapperTest, AdjustingTheShape)
 {
+    OrthoMapper fresh(QSize(32, 16), OrthoMapper::LINE);
+    const float w = fresh.getHalfWidth();
+    const float h = fresh.getHalfHeight();
+    const float d = fresh.getDepth();
+    const float smallest = w * 1e-3f;
     const ShapeCase cases[] = {
-        {"size grows", OrthoMapper::SIZE, 50, 48.0f, 24.0f, 24.0f, 0.0f},
-        {"size through zero is refused", OrthoMapper::SIZE, -200, 32.0f, 16.0f, 16.0f, 0.0f},
-        {"width", OrthoMapper::WIDTH, -12, 20.0f, 16.0f, 16.0f, 0.0f},
-        {"width below zero is zero", OrthoMapper::WIDTH, -40, 0.0f, 16.0f, 16.0f, 0.0f},
-        {"height", OrthoMapper::HEIGHT, 4, 32.0f, 20.0f, 16.0f, 0.0f},
-        {"depth may change sign", OrthoMapper::DEPTH, -20, 32.0f, 16.0f, -4.0f, 0.0f},
-        {"angle in hundredths of a radian", OrthoMapper::ANGLE, 150, 32.0f, 16.0f, 16.0f, 1.5f},
+        {"size doubles", OrthoMapper::SIZE, 60, 2 * w, 2 * h, 2 * d, 0.0f},
+        {"size halves", OrthoMapper::SIZE, -60, w / 2, h / 2, d / 2, 0.0f},
+        {"size far below the smallest is refused", OrthoMapper::SIZE, -1200, w, h, d, 0.0f},
+        {"width", OrthoMapper::WIDTH, -120, w / 4, h, d, 0.0f},
+        {"width stops at the smallest", OrthoMapper::WIDTH, -2000, smallest, h, d, 0.0f},
+        {"height", OrthoMapper::HEIGHT, 30, w, h * std::sqrt(2.0f), d, 0.0f},
+        {"depth", OrthoMapper::DEPTH, 180, w, h, 8 * d, 0.0f},
+        {"angle in hundredths of a radian", OrthoMapper::ANGLE, 150, w, h, d, 1.5f},
     };
     for (const ShapeCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         OrthoMapper mapper(QSize(32, 16), OrthoMapper::LINE);
         mapper.initAdjustCursorShape();
+        // Only the way from the drag's start counts.
         mapper.adjustCursorShape(c.kind, c.delta / 2);
         mapper.adjustCursorShape(c.kind, c.delta);
         EXPECT_FLOAT_EQ(mapper.getHalfWidth(), c.halfWidth);
@@ -71,17 +138,22 @@ TEST_F(OrthoMapperTest, AdjustingTheShape)
     }
 }
 
-TEST_F(OrthoMapperTest, ZeroWidthCannotGrowAgainAndInvertDepthFlipsIt)
+TEST_F(OrthoMapperTest, TheSmallestWidthGrowsAgainAndInvertDepthFlipsIt)
 {
     OrthoMapper mapper(QSize(32, 16), OrthoMapper::LINE);
+    const float w = mapper.getHalfWidth();
+    const float d = mapper.getDepth();
     mapper.initAdjustCursorShape();
-    mapper.adjustCursorShape(OrthoMapper::WIDTH, -100);
+    mapper.adjustCursorShape(OrthoMapper::WIDTH, -2000);
     mapper.initAdjustCursorShape();
-    mapper.adjustCursorShape(OrthoMapper::SIZE, 300);
-    EXPECT_EQ(mapper.getHalfWidth(), 0.0f);
-    EXPECT_EQ(mapper.getHalfHeight(), 16.0f);
+    mapper.adjustCursorShape(OrthoMapper::WIDTH, 600);
+    EXPECT_FLOAT_EQ(mapper.getHalfWidth(), w * 1e-3f * 1024.0f);
     mapper.invertDepth();
-    EXPECT_EQ(mapper.getDepth(), -16.0f);
+    EXPECT_FLOAT_EQ(mapper.getDepth(), -d);
+    // The depth keeps its side when it is dragged.
+    mapper.initAdjustCursorShape();
+    mapper.adjustCursorShape(OrthoMapper::DEPTH, 60);
+    EXPECT_FLOAT_EQ(mapper.getDepth(), -2 * d);
 }
 
 TEST_F(OrthoMapperTest, CursorIsSolidOnlyOverTheActiveObject)
@@ -89,6 +161,7 @@ TEST_F(OrthoMapperTest, CursorIsSolidOnlyOverTheActiveObject)
     Object* other = addPlate("other", 0.0f, 0.0f, plateZ + 10.0f, 20.0f, 2.0f, 0xff2050a0u, false);
     render();
     OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+    shapeLikeItsBuffer(mapper);
 
     EXPECT_TRUE(mapper.drawCursor(Vector2D(50.5f, 50.5f), 0.0f));
     EXPECT_EQ(mapper.getCursorState(), 2);
@@ -115,6 +188,7 @@ TEST_F(OrthoMapperTest, CursorIsSolidOnlyOverTheActiveObject)
 TEST_F(OrthoMapperTest, DrawingTwiceErasesTheOutline)
 {
     OrthoMapper mapper(QSize(16, 16), OrthoMapper::PYRAMID);
+    shapeLikeItsBuffer(mapper);
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     mapper.renderCursor();
     EXPECT_FALSE(mapper.isCursorDrawn());
@@ -124,6 +198,7 @@ TEST_F(OrthoMapperTest, DrawingTwiceErasesTheOutline)
 TEST_F(OrthoMapperTest, OutlineSpansTheToolOnScreen)
 {
     OrthoMapper mapper(QSize(16, 8), OrthoMapper::LINE);
+    shapeLikeItsBuffer(mapper);
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     // A tool of 32 x 16 camera units on the plate, seen at plateZ.
     const Vector2D corner = pixelOf(Vector3D(-16.0f, -8.0f, plateZ));
@@ -138,6 +213,7 @@ TEST_F(OrthoMapperTest, OutlineSpansTheToolOnScreen)
 TEST_F(OrthoMapperTest, SpacingHoldsTheCursorNearTheLastPatch)
 {
     OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+    shapeLikeItsBuffer(mapper);
     ASSERT_TRUE(mapper.drawCursor(centre(), 1.0f));
     bool allCovered = false;
     ASSERT_TRUE(mapper.reconstructSurfaceFunction(allCovered));
@@ -150,6 +226,7 @@ TEST_F(OrthoMapperTest, SpacingHoldsTheCursorNearTheLastPatch)
 TEST_F(OrthoMapperTest, PatchMapsBrushPixelsOntoTheSurface)
 {
     OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+    shapeLikeItsBuffer(mapper);
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     bool allCovered = false;
     ASSERT_TRUE(mapper.reconstructSurfaceFunction(allCovered));
@@ -185,6 +262,7 @@ TEST_F(OrthoMapperTest, PatchMapsBrushPixelsOntoTheSurface)
 TEST_F(OrthoMapperTest, VisibleSurfelsAreTheOnesUnderTheTool)
 {
     OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+    shapeLikeItsBuffer(mapper);
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     const Vector3D under = Transformer::getSceneTransformer()->viewPortToCamera(
         centre(), main->getFrameBuffer()->getDepth(100, 100));
@@ -219,6 +297,7 @@ TEST_F(OrthoMapperTest, DegenerateToolFrameRendersAndListsNothing)
     {
         SCOPED_TRACE(c.name);
         OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+        shapeLikeItsBuffer(mapper);
         QVector<SurfelInterface*> surfels;
         int count = -1;
         // A good patch first, so that a stale one could be handed out.
@@ -227,8 +306,7 @@ TEST_F(OrthoMapperTest, DegenerateToolFrameRendersAndListsNothing)
         ASSERT_GT(count, 0);
         if (c.zeroWidth)
         {
-            mapper.initAdjustCursorShape();
-            mapper.adjustCursorShape(OrthoMapper::WIDTH, -100);
+            mapper.setToolShape(0.0f, 16.0f, 16.0f);
         }
         if (c.normalAlongX)
         {
@@ -247,6 +325,7 @@ TEST_F(OrthoMapperTest, DegenerateToolFrameRendersAndListsNothing)
 TEST_F(OrthoMapperTest, ReferenceCopyKeepsTheTouchingPoint)
 {
     OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+    shapeLikeItsBuffer(mapper);
     mapper.setTouchingPointAlignment(true);
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     const QPolygon before = mapper.getCursorPolygon();
@@ -276,6 +355,7 @@ TEST_F(OrthoMapperTest, DistancesToTheToolPlaneMeasureFromTheFarthestOrNearestPo
     {
         SCOPED_TRACE(c.name);
         OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+        shapeLikeItsBuffer(mapper);
         if (c.inverted)
         {
             mapper.invertDepth();
@@ -296,6 +376,7 @@ TEST_F(OrthoMapperTest, DistancesToTheToolPlaneMeasureFromTheFarthestOrNearestPo
 TEST_F(OrthoMapperTest, VisualizedPatchShowsBothViewers)
 {
     OrthoMapper mapper(QSize(16, 16), OrthoMapper::LINE);
+    shapeLikeItsBuffer(mapper);
     mapper.setVisualizePatchEnable(true);
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     bool allCovered = false;
@@ -349,6 +430,8 @@ TEST_F(OrthoMapperTest, DepthsAreMeasuredInTheActiveObjectsUnits)
     render();
 
     OrthoMapper mapper(QSize(32, 16), OrthoMapper::PYRAMID);
+
+    shapeLikeItsBuffer(mapper);
     ASSERT_TRUE(mapper.drawCursor(centre(), 0.0f));
     bool allCovered = false;
     ASSERT_TRUE(mapper.reconstructSurfaceFunction(allCovered));

@@ -177,6 +177,45 @@ TEST_F(FormatDirectory, ProbesTheFormatsInFilterOrder)
     }
 }
 
+// A file is probed by a window of its start, its size and its name: of the formats that read
+// it, the first whose filter names the suffix, else the first in filter order.
+TEST_F(FormatDirectory, ProbesAFileByItsStartAndTheSuffixDecides)
+{
+    const QString second = add("FormatSecond");
+    const QString other = add("FormatOther");
+    ASSERT_TRUE(manager->initialize(dir.path()));
+    const QByteArray start = QByteArray("FIX2") + QByteArray(100000, 'x');
+    const struct
+    {
+        const char* name;
+        QString suffix;
+    } cases[] = {
+        {"data.fix", "second"}, {"data.FIX", "second"}, {"data.oth", "oth"},
+        {"data", "oth"},        {"data.txt", "oth"},    {"dir.fix/data", "oth"},
+    };
+    for (const auto& c : cases)
+    {
+        FileFormatPluginInterface* plugin =
+            manager->probe(start, start.size(), QString::fromLatin1(c.name));
+        ASSERT_NE(plugin, nullptr) << c.name;
+        EXPECT_EQ(plugin->getFileSuffix(), c.suffix) << c.name;
+        EXPECT_EQ(live(second) + live(other), 1) << c.name;
+    }
+    // A file shorter than the header is seen with zeros behind its end.
+    EXPECT_EQ(manager->probe(QByteArray("FIX"), 3, QStringLiteral("data.fix")), nullptr);
+    EXPECT_EQ(live(second) + live(other), 0);
+    EXPECT_NE(manager->probe(QByteArray("FIX2"), 4, QStringLiteral("data.fix")), nullptr);
+}
+
+TEST(FileFormatPlugins, FiltersNameTheirSuffixes)
+{
+    EXPECT_EQ(FileFormatPluginManager::getFilterSuffixes("Scans and Meshes (*.ply *.pcd *.3ds)"),
+              QStringList({"ply", "pcd", "3ds"}));
+    EXPECT_EQ(FileFormatPluginManager::getFilterSuffixes("Tessaly Scene (*.tly)"),
+              QStringList({"tly"}));
+    EXPECT_TRUE(FileFormatPluginManager::getFilterSuffixes("All supported files (*.*)").isEmpty());
+}
+
 TEST_F(FormatDirectory, HandsOutOneNewObjectPerFormatInFilterOrder)
 {
     const QString first = add("FormatFirst");
@@ -240,15 +279,16 @@ TEST_F(FormatDirectory, DestroyingTheManagerDeletesItsObjectBeforeUnloading)
     EXPECT_FALSE(QLibrary(path).isLoaded());
 }
 
-TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneSurfelListPnxAndScanFormats)
+TEST(FileFormatPlugins, TheBuildTreeHoldsTheSceneSurfelListPnxScanAndXyzFormats)
 {
     FileFormatPluginManager* manager = FileFormatPluginManager::getInstance();
     ASSERT_TRUE(manager->initialize(QStringLiteral(TESSALY_FORMAT_DIR)));
     // The scan format comes first and must leave the program's own files to their formats.
     EXPECT_EQ(FileFormatPluginRegistry::getInstance()->getFilters(),
-              QStringList({"Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl)",
+              QStringList({"Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl *.gltf *.glb "
+                           "*.fbx *.dae *.3ds *.dxf)",
                            "Surfel File Format (*.pnx)", "Surfel List File (*.slf)",
-                           "Tessaly Scene (*.tly)"}));
+                           "Tessaly Scene (*.tly)", "XYZ Points (*.xyz)"}));
     QByteArray scene(64, '\0');
     std::memcpy(scene.data(), "Tessaly Scene", 14);
     FileFormatPluginInterface* plugin = manager->probe(scene.constData());

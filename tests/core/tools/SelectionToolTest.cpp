@@ -483,9 +483,7 @@ protected:
         tool->handleToolSelected(SelectionTool::BRUSH);
         tool->selectTool();
         // A brush of 20 x 20 camera units: about 19 pixels across.
-        OrthoMapper* mapper = tool->getMapper();
-        mapper->initAdjustCursorShape();
-        mapper->adjustCursorShape(OrthoMapper::SIZE, -90);
+        tool->getMapper()->setToolShape(10.0f, 10.0f, 10.0f);
     }
     void TearDown() override
     {

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include "AssimpLeaks.h"
 #include "FileSizeLimit.h"
 #include "SceneFileTest.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/io/PointCloudIO.h>
+#include <random>
 
 #include "ScanCodec.h"
 #include "ScanFiles.h"
@@ -16,6 +24,7 @@
 #include "ScanShapes.h"
 #include "StatusBar.h"
 #include "Surfel1.h"
+#include "XyzCodec.h"
 #include "model/Object.h"
 #include "model/SurfelCollection.h"
 
@@ -97,6 +106,11 @@ QByteArray squarePcd()
 
 const int meshSurfels = 3000;
 
+QByteArray exported(const char* format, const char* suffix)
+{
+    return ScanFiles::exportedTetrahedron(format, suffix);
+}
+
 // Every mesh and every bare cloud of these tests is a closed surface around a known point.
 struct ReadCase
 {
@@ -125,6 +139,9 @@ QVector<QVector<double>> sphereRows()
     }
     return rows;
 }
+
+// Where a case's closed surface has its centre at the samples' centre.
+const Vector3D ownCentre(NAN, NAN, NAN);
 
 std::vector<ReadCase> readCases()
 {
@@ -185,6 +202,22 @@ std::vector<ReadCase> readCases()
          Vector3D(10, -20, 5)},
         {"StlBinaryMesh", "tetrahedron.stl", stl, meshSurfels, false, false, Vector3D(3, 4, 5)},
         {"StlTextMesh", "tetrahedron.stl", asciiStl, meshSurfels, false, false, Vector3D(3, 4, 5)},
+        {"GltfMesh", "tetrahedron.gltf",
+         ScanFiles::tetrahedronGltf("data:application/octet-stream;base64," +
+                                    ScanFiles::tetrahedronGltfBuffer().toBase64()),
+         meshSurfels, false, false, Vector3D(3, 4, 5)},
+        {"GlbMesh", "tetrahedron.glb", exported("glb2", "glb"), meshSurfels, false, false,
+         Vector3D(3, 4, 5)},
+        {"ColladaMesh", "tetrahedron.dae", exported("collada", "dae"), meshSurfels, false, false,
+         Vector3D(3, 4, 5)},
+        {"FbxMesh", "tetrahedron.fbx", exported("fbxa", "fbx"), meshSurfels, false, false,
+         Vector3D(3, 4, 5)},
+        // 3DS keeps the mesh without its node's move, DXF turns it to stand z up: the centre is
+        // the samples' own.
+        {"ThreeDsMesh", "tetrahedron.3ds", exported("3ds", "3ds"), meshSurfels, false, false,
+         ownCentre},
+        {"DxfMesh", "tetrahedron.dxf", ScanFiles::tetrahedronDxf(), meshSurfels, false, false,
+         ownCentre},
     };
 }
 
@@ -239,6 +272,16 @@ TEST_P(ScanReadTest, ReadsEveryPointAsASurfel)
     EXPECT_EQ(scene->getSurfelPropertyDescriptor(), Surfel1::PROPERTY_DESCRIPTOR);
     ASSERT_EQ(surfels->getNofSurfels(), static_cast<unsigned int>(c.surfels));
 
+    Vector3D centre = c.centre;
+    if (std::isnan(centre.x))
+    {
+        centre = Vector3D();
+        for (SurfelInterface* s = surfels->getFirstSurfel(); s != nullptr;
+             s = surfels->getNextSurfel())
+        {
+            centre += s->getPosition() / static_cast<float>(c.surfels);
+        }
+    }
     int i = 0;
     for (SurfelInterface* s = surfels->getFirstSurfel(); s != nullptr;
          s = surfels->getNextSurfel(), ++i)
@@ -252,9 +295,9 @@ TEST_P(ScanReadTest, ReadsEveryPointAsASurfel)
                       Vector3D(static_cast<float>(row[0]), static_cast<float>(row[1]),
                                static_cast<float>(row[2])));
             EXPECT_EQ(s->getNormal(), Vector3D(0, 0, 1));
-            // The spacing of the square is 1: a radius of the order of the spacing closes it.
-            EXPECT_GE(s->getRadius(), 0.9f);
-            EXPECT_LE(s->getRadius(), 2.0f);
+            // Four points are too few to tell a surface's spacing: they show as dots of a tenth
+            // of their bounding box (its diagonal is the square's, 1 a side).
+            EXPECT_FLOAT_EQ(s->getRadius(), 0.1f * std::sqrt(2.0f));
             // Without colours a surfel gets the opaque grey of a new surfel.
             const QRgb expected = c.colours
                                       ? qRgb(static_cast<int>(row[6]), static_cast<int>(row[7]),
@@ -265,7 +308,7 @@ TEST_P(ScanReadTest, ReadsEveryPointAsASurfel)
         else
         {
             // Bare points and meshes: every normal points out of the closed surface.
-            const Vector3D out = s->getPosition() - c.centre;
+            const Vector3D out = s->getPosition() - centre;
             ASSERT_GT(Vector3D::dotProduct(out, s->getNormal()), 0.0f)
                 << "surfel " << i << " at " << s->getPosition().x << ", " << s->getPosition().y
                 << ", " << s->getPosition().z;
@@ -348,22 +391,31 @@ TEST_F(ScanCodecTest, AFailedWriteLeavesThePreviousFileIntact)
         scene->addObject(object, true, false);
     };
     addObject(2);
-    const QString file = path("kept.ply");
-    ASSERT_TRUE(codec.writeToFile(file, false));
-    const QByteArray before = readBytes(file);
-
-    // A file size limit makes the write of a larger object fail half-way.
-    addObject(20000);
-    bool written = false;
+    for (const char* name : {"kept.ply", "kept.xyz"})
     {
-        const FileSizeLimit full(64 * 1024);
-        written = codec.writeToFile(file, false);
+        const QString file = path(name);
+        ASSERT_TRUE(codec.writeToFile(file, false));
+        const QByteArray before = readBytes(file);
+        // A file size limit makes the write of a larger object fail half-way, in a large block
+        // or already in the first bytes; the message gives the system's reason.
+        addObject(20000);
+        for (const rlim_t limit : {rlim_t(64 * 1024), rlim_t(10)})
+        {
+            bool written = false;
+            {
+                const FileSizeLimit full(limit);
+                written = codec.writeToFile(file, false);
+            }
+            EXPECT_FALSE(written) << name << limit;
+            EXPECT_EQ(readBytes(file), before) << name << limit;
+            const QString message = StatusBar::getInstance()->getMessage();
+            EXPECT_TRUE(message.endsWith(QLatin1String(name) + ": " +
+                                         QString::fromLocal8Bit(std::strerror(EFBIG))))
+                << message.toStdString();
+        }
+        addObject(2);
     }
-
-    EXPECT_FALSE(written);
-    EXPECT_EQ(readBytes(file), before);
-    EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("kept.ply"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.ply"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.ply", "kept.xyz"}));
 }
 
 // Closed surfaces sampled without normals, shuffled and off the origin.
@@ -483,7 +535,28 @@ std::vector<BadCase> badCases()
                              "2032203020300a7665727465782030203120300a656e646c6f6f685d0b004060"
                              "000065740a656e64736f6c696420740a"),
          "does not parse"},
-        {"XyzWithWords", "words.xyz", "1 2 3\n4 five 6\n", "line 2"},
+        // The fuzzer found that the library's PCD reader writes through a null pointer when a
+        // file has two of the three normal fields.
+        {"PcdWithPartOfANormal", "part.pcd",
+         ScanFiles::open3dPcd(false).replace("normal_z", "normal=z"), "only part of a normal"},
+        {"PcdWithoutZ", "flat.pcd",
+         ScanFiles::open3dPcd(true).replace("FIELDS x y z", "FIELDS x y w"), "no x, y and z"},
+        {"XyzOfWordsOnly", "words.xyz", "x y z\nno points here\n",
+         "it holds no points (skipped 2 lines that are not points)"},
+        {"PlyWithoutPosition", "colours.ply",
+         ScanFiles::ply("ascii", {{"a", "float"}, {"b", "float"}}, {{1, 2}, {3, 4}}),
+         "the vertices have no x, y and z properties"},
+        {"PlyWithOnlyX", "line.ply", ScanFiles::ply("ascii", {{"x", "float"}}, {{1}, {3}}),
+         "the vertices have no y and z properties"},
+        {"PlyWithoutZ", "flat.ply",
+         ScanFiles::ply("ascii", {{"x", "float"}, {"y", "float"}}, {{1, 2}, {3, 4}}),
+         "the vertices have no z property"},
+        {"GltfCutShort", "cut.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"meshes\": [",
+         "it does not read as a GLTF file"},
+        {"GlbCutShort", "cut.glb", exported("glb2", "glb").left(100),
+         "it does not read as a GLB file"},
+        {"GlbOfWords", "words.glb", "hello world\n", "it does not read as a GLB file"},
+        {"FbxCutShort", "cut.fbx", exported("fbxa", "fbx").left(300), "the mesh does not parse"},
         {"XyzOnlyInvalid", "nan.xyz", "nan 0 0\n0 inf 0\n", "no point has valid coordinates"},
         {"Empty", "empty.ply", "", "empty"},
         {"UnknownFormat", "picture.png", QByteArray("\x89PNG\r\n\x1a\n", 8), "not known"},
@@ -586,4 +659,328 @@ TEST_F(ScanCodecTest, MeshDensityComesFromTheOptionsDialog)
     EXPECT_EQ(surfels->getNofSurfels(), 2500u);
 }
 
+// What a reader passes over is counted in its message: lines that are not points, points at the
+// same place, faces with corners the file does not hold.
+TEST_F(ScanCodecTest, TheMessageCountsWhatWasPassedOver)
+{
+    const QByteArray square = squareXyz(false);
+    const struct
+    {
+        const char* fileName;
+        QByteArray content;
+        unsigned int surfels;
+        const char* note;
+    } cases[] = {
+        {"one.xyz", square + "1.5 two 3\n", 4, "skipped 1 line that is not a point"},
+        {"columns.xyz", "// x y z\nx y z\n" + square + "1 2\n1 2 3 4\n", 4,
+         "skipped 3 lines that are not points"},
+        {"twice.xyz", square + square + square, 4, "merged 8 duplicate points"},
+        {"holes.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\nf 4 5 6\n", meshSurfels,
+         "left out 2 faces with missing or invalid corners"},
+        {"unsound.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 7\n", 3,
+         "left out 1 face with missing or invalid corners"},
+        {"holes.off", "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n3 0 1 5\n", meshSurfels,
+         "left out 1 face with missing or invalid corners"},
+        {"holes.ply",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 2\nproperty list uchar int vertex_indices\n"
+         "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n3 0 1 3\n",
+         meshSurfels, "left out 1 face with missing or invalid corners"},
+    };
+    for (const auto& c : cases)
+    {
+        writeBytes(path(c.fileName), c.content);
+        SurfelCollection* surfels = readBack(path(c.fileName));
+        ASSERT_NE(surfels, nullptr) << c.fileName;
+        EXPECT_EQ(surfels->getNofSurfels(), c.surfels) << c.fileName;
+        EXPECT_EQ(codec.getReadReport(), QLatin1String(c.note)) << c.fileName;
+        EXPECT_TRUE(StatusBar::getInstance()->getMessage().endsWith(QLatin1String(c.note)))
+            << StatusBar::getInstance()->getMessage().toStdString();
+    }
+}
+
+// Many points at one place used to make every neighbour search there slow.
+TEST_F(ScanCodecTest, PointsAtOnePlaceBecomeOneSurfel)
+{
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+    {
+        text += "1234.5 -6.25 0.125\n";
+    }
+    text += "1235.5 -6.25 0.125\n";
+    writeBytes(path("same.xyz"), text);
+    SurfelCollection* surfels = readBack(path("same.xyz"));
+    ASSERT_NE(surfels, nullptr);
+    EXPECT_EQ(surfels->getNofSurfels(), 2u);
+    EXPECT_EQ(codec.getReadReport(),
+              QStringLiteral("merged %1 duplicate points").arg(QLocale().toString(19999)));
+    for (SurfelInterface* s = surfels->getFirstSurfel(); s != nullptr; s = surfels->getNextSurfel())
+    {
+        EXPECT_FLOAT_EQ(s->getRadius(), 0.1f);
+    }
+}
+
+// A cloud of a few points, or of points on a line, tells no surface spacing: it shows as dots
+// that reach half-way to their nearest neighbours at most and a tenth of the bounding box at
+// most, facing the view a new file gets (+z); a single point keeps a splat of its own size.
+TEST_F(ScanCodecTest, TinyAndThinCloudsGetSplatsOfTheirSpacing)
+{
+    QByteArray line;
+    for (int i = 0; i < 50; ++i)
+    {
+        // Off the origin, along a slanted line, 0.02 apart.
+        line += QByteArray::number(250.0 + 0.012 * i, 'g', 12) + ' ' +
+                QByteArray::number(-40.0 + 0.016 * i, 'g', 12) + " 7\n";
+    }
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        unsigned int surfels;
+        float radius;
+    } cases[] = {
+        {"one.xyz", "10 20 30\n", 1, 1.0f},
+        {"two.xyz", "10 20 30\n14 20 30\n", 2, 0.4f},
+        {"three.xyz", "0.5 0 0\n0.5 0.003 0\n0.504 0 0\n", 3, 0.0005f},
+        {"close.xyz", "0 0 0\n0 0.003 0\n1 0 0\n", 3, 0.0015f},
+        {"line.xyz", line, 50, 0.01f},
+    };
+    for (const auto& c : cases)
+    {
+        writeBytes(path(c.name), c.content);
+        SurfelCollection* surfels = readBack(path(c.name));
+        ASSERT_NE(surfels, nullptr) << c.name;
+        ASSERT_EQ(surfels->getNofSurfels(), c.surfels) << c.name;
+        for (SurfelInterface* s = surfels->getFirstSurfel(); s != nullptr;
+             s = surfels->getNextSurfel())
+        {
+            EXPECT_NEAR(s->getRadius(), c.radius, 1e-3f * c.radius) << c.name;
+            EXPECT_NEAR(s->getNormal().getLength(), 1.0f, 1e-5f) << c.name;
+            EXPECT_GT(s->getNormal().z, 0.0f) << c.name;
+        }
+    }
+    // On the line the normals stand across it.
+    for (SurfelInterface* s = scene->getActiveObject()->getSurfelCollection()->getFirstSurfel();
+         s != nullptr; s = scene->getActiveObject()->getSurfelCollection()->getNextSurfel())
+    {
+        EXPECT_NEAR(Vector3D::dotProduct(s->getNormal(), Vector3D(0.6f, 0.8f, 0)), 0.0f, 1e-4f);
+    }
+}
+
+// A scan whose noise exceeds its spacing: a sphere of 21,000 points, noise of 4% of its radius
+// in every direction, shuffled and off the origin.
+TEST_F(ScanCodecTest, NormalsOfANoisyClosedScanPointOutward)
+{
+    const Vector3D centre(-812.5f, 40.25f, 3.0f);
+    const float radius = 12.5f;
+    std::vector<ShapePoint> points = sampleSphere(21000, radius, centre);
+    std::mt19937 random(4);
+    std::normal_distribution<float> noise(0.0f, 0.04f * radius);
+    for (ShapePoint& point : points)
+    {
+        point.position += Vector3D(noise(random), noise(random), noise(random));
+    }
+    writeBytes(path("noisy.xyz"), xyzText(points));
+    SurfelCollection* surfels = readBack(path("noisy.xyz"));
+    ASSERT_NE(surfels, nullptr);
+    ASSERT_EQ(surfels->getNofSurfels(), points.size());
+    unsigned int outward = 0;
+    for (SurfelInterface* s = surfels->getFirstSurfel(); s != nullptr; s = surfels->getNextSurfel())
+    {
+        outward += Vector3D::dotProduct(s->getPosition() - centre, s->getNormal()) > 0.0f ? 1 : 0;
+    }
+    EXPECT_GE(outward, 0.99 * points.size());
+}
+
+// A name ending in .xyz is written as XYZ text that reads back as it was; the names of formats
+// that are only read are refused, and no file is made.
+TEST_F(ScanCodecTest, WritesXyzTextToANameEndingInXyz)
+{
+    Object* object = new Object(QStringLiteral("kit"));
+    SurfelCollection* collection = object->getSurfelCollection();
+    collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+    const float values[3][6] = {{1.5f, -2.25e6f, 3.1e-7f, 0.6f, 0.0f, -0.8f},
+                                {-7.1f, 8, 9.3f, 0.0f, 1.0f, 0.0f},
+                                {0.1f, 0.2f, 0.3f, -0.48f, 0.64f, 0.6f}};
+    const QRgb colours[3] = {0xff112233u, 0xff000000u, 0xffabcdefu};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float* v = values[i];
+        collection->addSurfel(Vector3D(v[0], v[1], v[2]), Vector3D(v[3], v[4], v[5]), Vector3D(),
+                              Vector3D(), 0.5f, colours[i], 0xffffffffu, 0, 0.2f, 0.7f, 0.3f, 16,
+                              {0, 0}, false);
+    }
+    scene->addObject(object, true, false);
+    XyzCodec xyzCodec;
+    for (FileFormatPluginInterface* writer : {static_cast<FileFormatPluginInterface*>(&codec),
+                                              static_cast<FileFormatPluginInterface*>(&xyzCodec)})
+    {
+        const QString file = path("kit.xyz");
+        ASSERT_TRUE(writer->writeToFile(file, false));
+        const QByteArray first = readBytes(file).split('\n').first();
+        EXPECT_TRUE(first.startsWith("1.5 -2250000 ") && first.endsWith(" 0 -0.800000012 17 34 51"))
+            << first.constData();
+        Scene::destroyInstance();
+        scene = Scene::getInstance();
+        SurfelCollection* read = readBack(file);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->getNofSurfels(), 3u);
+        int i = 0;
+        for (SurfelInterface* s = read->getFirstSurfel(); s != nullptr;
+             s = read->getNextSurfel(), ++i)
+        {
+            const float* v = values[i];
+            EXPECT_EQ(s->getPosition(), Vector3D(v[0], v[1], v[2]));
+            EXPECT_EQ(s->getNormal(), Vector3D(v[3], v[4], v[5]));
+            EXPECT_EQ(s->getDiffuseColor(), colours[i]);
+        }
+        EXPECT_EQ(xyzCodec.getFileSuffix(), QStringLiteral("xyz"));
+    }
+
+    for (const char* name : {"kit.obj", "kit.stl", "kit.glb", "kit.pcd"})
+    {
+        EXPECT_FALSE(codec.writeToFile(path(name), false)) << name;
+        EXPECT_FALSE(QFile::exists(path(name))) << name;
+        EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("save as PLY or XYZ"))
+            << StatusBar::getInstance()->getMessage().toStdString();
+    }
+}
+
+// Saving asks nothing: the density of sampled meshes is a matter of reading.
+TEST_F(ScanCodecTest, SavingAsksNothing)
+{
+    bool asked = false;
+    QTimer::singleShot(0,
+                       [&asked]()
+                       {
+                           if (QWidget* modal = QApplication::activeModalWidget())
+                           {
+                               asked = true;
+                               modal->close();
+                           }
+                       });
+    codec.customize(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(asked);
+}
+
+// A caller without a window sets the density of sampled meshes as an option.
+TEST_F(ScanCodecTest, TheSampleCountIsAnOption)
+{
+    EXPECT_TRUE(codec.setOption(QStringLiteral("samples"), 1500));
+    writeBytes(path("cube.off"), ScanFiles::cubeOff());
+    SurfelCollection* surfels = readBack(path("cube.off"));
+    ASSERT_NE(surfels, nullptr);
+    EXPECT_EQ(surfels->getNofSurfels(), 1500u);
+    for (const QVariant& refused : {QVariant(10), QVariant(ScanOptions::largestMeshSurfels + 1),
+                                    QVariant(QStringLiteral("many"))})
+    {
+        EXPECT_FALSE(codec.setOption(QStringLiteral("samples"), refused))
+            << refused.toString().toStdString();
+    }
+    EXPECT_FALSE(codec.setOption(QStringLiteral("density"), 2000));
+    EXPECT_EQ(ScanOptions::getMeshSurfels(), 1500);
+}
+
+// The colour of a mesh's material colours its surfels, as other programs would show it.
+TEST_F(ScanCodecTest, ExchangedMeshesTakeTheirMaterialsColour)
+{
+    const struct
+    {
+        const char* format;
+        const char* suffix;
+    } formats[] = {{"collada", "dae"}, {"glb2", "glb"}, {"fbxa", "fbx"}, {"3ds", "3ds"}};
+    for (const auto& f : formats)
+    {
+        const QString file = path(QStringLiteral("painted.") + QLatin1String(f.suffix));
+        ASSERT_TRUE(ScanFiles::exportTetrahedron(f.format, file, qRgb(200, 40, 90))) << f.format;
+        SurfelCollection* surfels = readBack(file);
+        ASSERT_NE(surfels, nullptr)
+            << f.format << ": " << StatusBar::getInstance()->getMessage().toStdString();
+        ASSERT_EQ(surfels->getNofSurfels(), static_cast<unsigned int>(meshSurfels));
+        EXPECT_EQ(surfels->getFirstSurfel()->getDiffuseColor(), qRgb(200, 40, 90)) << f.format;
+    }
+}
+
+// A model's other files are read from its folder and below, never from elsewhere.
+TEST_F(ScanCodecTest, AGltfModelReadsItsBufferOnlyFromItsOwnFolder)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("model/buffers"));
+    writeBytes(path("model/buffers/tetrahedron.bin"), ScanFiles::tetrahedronGltfBuffer());
+    writeBytes(path("outside.bin"), ScanFiles::tetrahedronGltfBuffer());
+    writeBytes(path("model/inside.gltf"), ScanFiles::tetrahedronGltf("buffers/tetrahedron.bin"));
+    writeBytes(path("model/outside.gltf"), ScanFiles::tetrahedronGltf("../outside.bin"));
+    writeBytes(path("model/absolute.gltf"), ScanFiles::tetrahedronGltf(path("outside.bin")));
+
+    SurfelCollection* surfels = readBack(path("model/inside.gltf"));
+    ASSERT_NE(surfels, nullptr) << StatusBar::getInstance()->getMessage().toStdString();
+    EXPECT_EQ(surfels->getNofSurfels(), static_cast<unsigned int>(meshSurfels));
+    for (const char* name : {"model/outside.gltf", "model/absolute.gltf"})
+    {
+        Object* mine = addMine();
+        EXPECT_FALSE(codec.readFromFile(path(name), true)) << name;
+        EXPECT_EQ(scene->getActiveObject(), mine);
+        EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("does not parse"))
+            << StatusBar::getInstance()->getMessage().toStdString();
+        scene->reset(true, false);
+    }
+}
+
+// The format is told from a window of the file's start, its size and its name: files whose
+// first 64 bytes are comments, binary STL of any header, and the suffix where the bytes fit
+// several formats.
+TEST_F(ScanCodecTest, RecognisesFilesByAWindowOfTheirStartTheirSizeAndTheirName)
+{
+    QByteArray comments;
+    for (int i = 0; i < 40; ++i)
+    {
+        comments +=
+            "# made by a scanner that writes a long header, line " + QByteArray::number(i) + "\n";
+    }
+    QByteArray longComments;
+    while (longComments.size() < FileFormatPluginInterface::probeWindow)
+    {
+        longComments += comments;
+    }
+    const QByteArray open3dStl =
+        ScanFiles::binaryStl(ScanFiles::tetrahedron()).replace(0, 14, "Created by Ope");
+    const struct
+    {
+        const char* fileName;
+        QByteArray content;
+        bool readable;
+    } cases[] = {
+        {"commented.obj", comments + "v 1 2 3\nv 4 5 6\nf 1 2 1\n", true},
+        {"commented.xyz", comments + "1 2 3\n", true},
+        {"commented", comments + "1 2 3\n", true},
+        {"slashes.xyz", "// CloudCompare\n" + comments + "1,2,3\n", true},
+        {"header.txt", "X Y Z\n1 2 3\n", true},
+        {"binary.stl", open3dStl, true},
+        {"binary", open3dStl, true},
+        {"cut.stl", open3dStl.left(open3dStl.size() - 1), false},
+        // Only comments in the window: the suffix decides, else nothing does.
+        {"long.obj", longComments + "v 1 2 3\n", true},
+        {"long.xyz", longComments + "1 2 3\n", true},
+        {"long", longComments + "1 2 3\n", false},
+        {"long.tly", longComments + "1 2 3\n", false},
+        {"model.gltf", "{\n  \"asset\": {\"version\": \"2.0\"}}", true},
+        {"model.glb", exported("glb2", "glb"), true},
+        {"model.dae", exported("collada", "dae"), true},
+        {"model.fbx", exported("fbx", "fbx"), true},
+        {"text.fbx", exported("fbxa", "fbx"), true},
+        {"model.3ds", exported("3ds", "3ds"), true},
+        // 3MF is not read: the library aborts on a zip archive whose check sum is wrong.
+        {"model.3mf", exported("3mf", "3mf"), false},
+        {"drawing.dxf", ScanFiles::tetrahedronDxf(), true},
+        {"archive.zip", QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x'), false},
+        {"words.txt", "hello world\nno numbers\n", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(codec.isReadableFile(c.content.left(FileFormatPluginInterface::probeWindow),
+                                       c.content.size(), QLatin1String(c.fileName)),
+                  c.readable)
+            << c.fileName;
+    }
+}
 } // namespace

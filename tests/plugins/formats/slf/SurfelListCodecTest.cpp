@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
 
 #include "BaseSurfel.h"
@@ -383,17 +384,22 @@ TEST_F(SurfelListFile, AFailedWriteLeavesThePreviousFileIntact)
     ASSERT_TRUE(codec.writeToFile(file, false));
     const QByteArray before = readBytes(file);
 
-    // A file size limit makes the write of a larger object fail half-way.
+    // A file size limit makes the write of a larger object fail half-way, in a large block or
+    // already in the first bytes; the message gives the system's reason.
     scene->addObject(makeObject("large", Surfel1::PROPERTY_DESCRIPTOR, 20000), true, false);
-    bool written = false;
+    for (const rlim_t limit : {rlim_t(64 * 1024), rlim_t(10)})
     {
-        const FileSizeLimit full(64 * 1024);
-        written = codec.writeToFile(file, false);
+        bool written = false;
+        {
+            const FileSizeLimit full(limit);
+            written = codec.writeToFile(file, false);
+        }
+        EXPECT_FALSE(written) << limit;
+        EXPECT_EQ(readBytes(file), before) << limit;
+        const QString message = StatusBar::getInstance()->getMessage();
+        EXPECT_TRUE(message.contains("kept.slf: " + QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << message.toStdString();
     }
-
-    EXPECT_FALSE(written);
-    EXPECT_EQ(readBytes(file), before);
-    EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("kept.slf"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.slf"}));
 }
 
@@ -401,6 +407,8 @@ TEST_F(SurfelListFile, WritingIntoAMissingDirectoryFails)
 {
     scene->addObject(makeObject("o", Surfel1::PROPERTY_DESCRIPTOR, 1), true, false);
     EXPECT_FALSE(codec.writeToFile(path("no/such/dir/o.slf"), false));
+    EXPECT_TRUE(StatusBar::getInstance()->getMessage().endsWith(
+        "o.slf: " + QString::fromLocal8Bit(std::strerror(ENOENT))));
 }
 
 TEST_F(SurfelListFile, WritingWithoutAnObjectFails)

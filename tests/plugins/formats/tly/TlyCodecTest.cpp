@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -441,21 +442,28 @@ TEST_F(TlyFile, AFailedWriteLeavesThePreviousFileIntact)
     ASSERT_TRUE(codec.writeToFile(file, false));
     const QByteArray before = readBytes(file);
 
-    // A file size limit makes the write of a larger scene fail half-way.
+    // A file size limit makes the write of a larger scene fail half-way, in a large block or
+    // already in the first bytes; the message gives the system's reason.
     scene->addObject(makeObject("large", Surfel1::PROPERTY_DESCRIPTOR, 1, 20000), true, false);
-    bool written = false;
+    for (const rlim_t limit : {rlim_t(64 * 1024), rlim_t(10)})
     {
-        const FileSizeLimit full(64 * 1024);
-        written = codec.writeToFile(file, false);
+        bool written = false;
+        {
+            const FileSizeLimit full(limit);
+            written = codec.writeToFile(file, false);
+        }
+        EXPECT_FALSE(written) << limit;
+        EXPECT_EQ(readBytes(file), before) << limit;
+        const QString message = StatusBar::getInstance()->getMessage();
+        EXPECT_TRUE(message.contains("kept.tly: " + QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << message.toStdString();
     }
-
-    EXPECT_FALSE(written);
-    EXPECT_EQ(readBytes(file), before);
-    EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("kept.tly"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.tly"}));
 }
 
 TEST_F(TlyFile, WritingIntoAMissingDirectoryFails)
 {
     EXPECT_FALSE(codec.writeToFile(path("no/such/dir/scene.tly"), false));
+    EXPECT_TRUE(StatusBar::getInstance()->getMessage().endsWith(
+        "scene.tly: " + QString::fromLocal8Bit(std::strerror(ENOENT))));
 }

@@ -162,15 +162,21 @@ protected:
         Transformer::getSceneTransformer()->setObjectTransformationMatrix(identity);
     }
 
-    // Renders the scene and selects the tool with the brush; the tool hears the main widget's
-    // repaints as under the tool manager.
+    // Renders the scene and selects the tool with the brush, shaped 32 units square and deep;
+    // the tool hears the main widget's repaints as under the tool manager.
     void select(const Brush& brush)
     {
         render();
         daub.selectTool();
-        daub.handleSelectedBrushChanged(&brush);
+        chooseBrush(brush);
         QObject::connect(main, &RendererInterface::rendererWidgetRepainted, &daub,
                          &Daub::handleRendererWidgetRepainted);
+    }
+    // A brush chosen again gives the tool its fresh shape; the cases measure a tool of 32 units.
+    void chooseBrush(const Brush& brush)
+    {
+        daub.handleSelectedBrushChanged(&brush);
+        daub.getMapper()->setToolShape(brushSize, brushSize, brushSize);
     }
     void check(const char* name)
     {
@@ -275,8 +281,8 @@ TEST_F(DaubTest, AStrokeFromPressToReleaseIsOneStep)
     }
     EXPECT_TRUE(EditHistory::getInstance()->isRecording());
     release(at(40, 0));
-    // Tiling 0: a stamp at the press and at every move.
-    EXPECT_EQ(modified.count(), 9);
+    // Tiling 0: a stamp at the press and every quarter of the tool's width along the way.
+    EXPECT_EQ(modified.count(), 1 + 8 * 2);
     QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
     ASSERT_EQ(stack->count(), 1);
     stack->undo();
@@ -284,6 +290,28 @@ TEST_F(DaubTest, AStrokeFromPressToReleaseIsOneStep)
     click(at(0, 50));
     EXPECT_EQ(stack->count(), 1) << "a new stroke replaces the undone one";
     EXPECT_EQ(stack->index(), 1);
+}
+
+// Moves may come far apart when a stamp takes long; the stroke still covers its whole way.
+TEST_F(DaubTest, AStrokeCoversItsWayHoweverFarApartTheMovesCome)
+{
+    addPlateEvery(2.0f);
+    select(colourBrush);
+    hover(at(-60, 0));
+    press(at(-60, 0));
+    drag(at(60, 0));
+    release(at(60, 0));
+    int unpainted = 0;
+    SurfelCollection* collection = plate->getSurfelCollection();
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        const Vector3D p = s->getPosition();
+        if (std::fabs(p.y) < 4.0f && std::fabs(p.x) < 60.0f)
+        {
+            unpainted += s->getDiffuseColor() != paintColour;
+        }
+    }
+    EXPECT_EQ(unpainted, 0);
 }
 
 TEST_F(DaubTest, TilingSetsTheTravelBetweenStamps)
@@ -489,33 +517,40 @@ TEST_F(DaubTest, AdjustmentDragsAndKeysChangeOnlyTheirPartOfTheTool)
         Qt::KeyboardModifiers modifiers;
         float halfWidth, halfHeight, depth, angle;
     };
-    // 20 pixels down from the press.
+    // 60 pixels down from the press double what the drag changes, 60 up halve it.
     const Drag drags[] = {
-        {"middle: size", Qt::MiddleButton, Qt::NoModifier, 16 * 1.2f, 16 * 1.2f, 16 * 1.2f, 0},
-        {"shift middle: width", Qt::MiddleButton, Qt::ShiftModifier, 36, 16, 16, 0},
-        {"control middle: height", Qt::MiddleButton, Qt::ControlModifier, 16, 36, 16, 0},
-        {"alt middle: depth", Qt::MiddleButton, Qt::AltModifier, 16, 16, 36, 0},
-        {"right: angle", Qt::RightButton, Qt::NoModifier, 16, 16, 16, 0.2f},
+        {"middle: size", Qt::MiddleButton, Qt::NoModifier, 32, 32, 32, 0},
+        {"shift middle: width", Qt::MiddleButton, Qt::ShiftModifier, 32, 16, 16, 0},
+        {"control middle: height", Qt::MiddleButton, Qt::ControlModifier, 16, 32, 16, 0},
+        {"alt middle: depth", Qt::MiddleButton, Qt::AltModifier, 16, 16, 32, 0},
+        {"right: angle", Qt::RightButton, Qt::NoModifier, 16, 16, 16, 0.6f},
         {"shift right: moves only", Qt::RightButton, Qt::ShiftModifier, 16, 16, 16, 0},
     };
     for (const Drag& d : drags)
     {
         SCOPED_TRACE(d.name);
-        daub.handleSelectedBrushChanged(&colourBrush); // back to the brush's shape
-        hover(centre);
-        sendMouseEvent(daub, QEvent::MouseButtonPress, centre, d.button, d.button, d.modifiers);
-        sendMouseEvent(daub, QEvent::MouseMove, centre + QPointF(0, 20), Qt::NoButton, d.button,
-                       d.modifiers);
-        sendMouseEvent(daub, QEvent::MouseButtonRelease, centre + QPointF(0, 20), d.button, {},
-                       d.modifiers);
-        EXPECT_FLOAT_EQ(mapper->getHalfWidth(), d.halfWidth);
-        EXPECT_FLOAT_EQ(mapper->getHalfHeight(), d.halfHeight);
-        EXPECT_FLOAT_EQ(mapper->getDepth(), d.depth);
-        EXPECT_FLOAT_EQ(mapper->getAngle(), d.angle);
+        for (int direction : {1, -1})
+        {
+            chooseBrush(colourBrush); // back to the 16-unit shape
+            hover(centre);
+            const QPointF end = centre + QPointF(0, 60 * direction);
+            sendMouseEvent(daub, QEvent::MouseButtonPress, centre, d.button, d.button, d.modifiers);
+            // Any way between counts only by where the drag ends.
+            sendMouseEvent(daub, QEvent::MouseMove, centre + QPointF(0, 13), Qt::NoButton, d.button,
+                           d.modifiers);
+            sendMouseEvent(daub, QEvent::MouseMove, end, Qt::NoButton, d.button, d.modifiers);
+            sendMouseEvent(daub, QEvent::MouseButtonRelease, end, d.button, {}, d.modifiers);
+            const auto scaled = [direction](float doubled)
+            { return direction > 0 ? doubled : 16.0f * 16.0f / doubled; };
+            EXPECT_FLOAT_EQ(mapper->getHalfWidth(), scaled(d.halfWidth)) << direction;
+            EXPECT_FLOAT_EQ(mapper->getHalfHeight(), scaled(d.halfHeight)) << direction;
+            EXPECT_FLOAT_EQ(mapper->getDepth(), scaled(d.depth)) << direction;
+            EXPECT_FLOAT_EQ(mapper->getAngle(), direction * d.angle) << direction;
+        }
     }
     EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 0) << "adjusting paints nothing";
 
-    daub.handleSelectedBrushChanged(&colourBrush);
+    chooseBrush(colourBrush);
     QKeyEvent invert(QEvent::KeyPress, Qt::Key_I, Qt::NoModifier, "i");
     daub.handleKeyPressEvent(&invert);
     EXPECT_FLOAT_EQ(mapper->getDepth(), -16.0f);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -10,6 +12,7 @@
 #include "Sieve.h"
 #include "ToolMouseEvents.h"
 #include "model/EditHistory.h"
+#include "model/EditTransaction.h"
 
 namespace
 {
@@ -43,6 +46,10 @@ protected:
     {
         render();
         sieve.selectTool();
+        // The cases are measured for a tool as wide, in camera units, as its buffer in pixels.
+        const QSize size = sieve.getFilterConfigurationWidget()->getBufferSize();
+        sieve.getMapper()->setToolShape(float(size.width()), float(size.height()),
+                                        float(std::min(size.width(), size.height())));
         QObject::connect(main, &RendererInterface::rendererWidgetRepainted, &sieve,
                          &Sieve::handleRendererWidgetRepainted);
     }
@@ -175,6 +182,40 @@ TEST_F(SieveTest, ADragFiltersAtEveryMoveAndKeepsTheOutlineUntilDeselected)
     release(centre + QPointF(12.0, 0.0));
     sieve.deselectTool();
     EXPECT_EQ(outlinePixels(main), 0);
+}
+
+// The outline goes when the mouse leaves the view and when the scene changes under it (an edit
+// of another tool, an undo, a file closed); the next move brings it back.
+TEST_F(SieveTest, TheOutlineGoesWhenTheMouseLeavesOrTheSceneChanges)
+{
+    select();
+    const auto shownAgain = [this]
+    {
+        hover(centre + QPointF(1.0, 0.0));
+        hover(centre);
+        return outlinePixels(main) > 50;
+    };
+    ASSERT_TRUE(shownAgain());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(main->getRendererWidget(), &leave);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outlinePixels(main), 0) << "left";
+
+    ASSERT_TRUE(shownAgain());
+    {
+        EditTransaction edit(QStringLiteral("Elsewhere"));
+        edit.setDiffuseColor(surfelAt(50.0f, 50.0f), outlierColour);
+    }
+    EXPECT_EQ(outlinePixels(main), 0) << "edited";
+    ASSERT_TRUE(shownAgain());
+    EditHistory::getInstance()->getUndoStack()->undo();
+    RendererManager::getInstance()->renderPendingFrame();
+    EXPECT_EQ(outlinePixels(main), 0) << "undone";
+
+    ASSERT_TRUE(shownAgain());
+    Scene::getInstance()->reset(true, true);
+    RendererManager::getInstance()->renderPendingFrame();
+    EXPECT_EQ(outlinePixels(main), 0) << "closed";
 }
 
 TEST_F(SieveTest, TheBufferFollowsTheSpinBoxesAtEachStep)
