@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 
+#include "BenchObject.h"
 #include "BenchSurfels.h"
 #include "TessalyWindow.h"
 #include "model/Object.h"
@@ -137,16 +138,7 @@ void loadScanCloud()
     {
         return;
     }
-    Object* object = new Object("Scan");
-    SurfelCollection* collection = object->getSurfelCollection();
-    for (const BenchSurfel& s : cloud.surfels)
-    {
-        collection->addSurfel(Vector3D(s.position[0], s.position[1], s.position[2]),
-                              Vector3D(s.normal[0], s.normal[1], s.normal[2]), Vector3D(),
-                              Vector3D(), s.radius, s.colour, 0xffffffffu, 0, 0.5f, 0.75f, 0.25f,
-                              8.0f, {0.0f, 0.0f}, false);
-    }
-    scene->addObject(object, true, true);
+    scene->addObject(benchObjectOf(cloud, "Scan"), true, true);
     ViewFraming::frameVisibleObjects(true);
 }
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchObject.h"
 #include "BenchSurfels.h"
 #include "Splatter.h"
 #include "TlyCodec.h"
@@ -86,20 +87,6 @@ void application()
     static QApplication instance(argc, argv);
 }
 
-Object* makeObject(const BenchCloud& cloud)
-{
-    Object* object = new Object("cloud");
-    SurfelCollection* collection = object->getSurfelCollection();
-    for (const BenchSurfel& s : cloud.surfels)
-    {
-        collection->addSurfel(Vector3D(s.position[0], s.position[1], s.position[2]),
-                              Vector3D(s.normal[0], s.normal[1], s.normal[2]), Vector3D(),
-                              Vector3D(), s.radius, s.colour, 0xffffffffu, 0, 0.5f, 0.75f, 0.25f,
-                              8.0f, {0.0f, 0.0f}, false);
-    }
-    return object;
-}
-
 // The centroid, the distance from it within which 95 % of the surfels lie, so that a few stray
 // points of a scan do not shrink the model in the picture, and the side most normals face.
 BenchBounds benchBoundsOf(SurfelCollection* collection)
@@ -150,7 +137,7 @@ Model* sphereModel()
     if (!model.object)
     {
         const BenchCloud cloud = benchSphereCloud(1000000);
-        model.object.reset(makeObject(cloud));
+        model.object.reset(benchObjectOf(cloud, "cloud"));
         model.bounds = cloud.bounds;
     }
     return &model;
@@ -168,7 +155,7 @@ Model* cloudModel()
         const QByteArray path = qgetenv("TESSALY_BENCH_CLOUD");
         if (!path.isEmpty() && benchReadCloud(path.constData(), &cloud))
         {
-            model.object.reset(makeObject(cloud));
+            model.object.reset(benchObjectOf(cloud, "cloud"));
             model.bounds = cloud.bounds;
         }
     }

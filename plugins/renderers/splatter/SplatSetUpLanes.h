@@ -200,6 +200,20 @@ template <class F> struct SplatLaneCulled
     F radius;
 };
 
+// Clips one axis of the lanes' pixel rectangles, [low, high], to [0, size - 1]: a side past the
+// picture's edge counts as clipped, and a rectangle wholly outside draws nothing.
+template <class F, class M> void lanesClip(F* low, F* high, F size, M* clipped, M* valid)
+{
+    M clip = *low < F(0.0f);
+    *low = lanesSelect(clip, F(0.0f), *low);
+    *clipped = *clipped | clip;
+    *valid = *valid & !(clip & (*high < F(0.0f)));
+    clip = *high >= size;
+    *high = lanesSelect(clip, size - F(1.0f), *high);
+    *clipped = *clipped | clip;
+    *valid = *valid & !(clip & (*low >= size));
+}
+
 // Projects a lane of surfels and tells which may draw: in front of the eye, facing it, on the
 // picture. This is the cheap part, so the lanes that fail it can be left out of the rest.
 template <class F, class M, class I>
@@ -357,21 +371,10 @@ void lanesShape(const SplatContext& context, SplatLights lights, const SplatLane
     F x1 = lanesFloor(xs + hxe) + F(1.0f);
     F y0 = lanesFloor(ys - hye);
     F y1 = lanesFloor(ys + hye) + F(1.0f);
-    M clipped = x0 < F(0.0f);
-    x0 = lanesSelect(clipped, F(0.0f), x0);
-    valid = valid & !(clipped & (x1 < F(0.0f)));
-    M clip = x1 >= width;
-    x1 = lanesSelect(clip, width - F(1.0f), x1);
-    clipped = clipped | clip;
-    valid = valid & !(clip & (x0 >= width));
-    clip = y0 < F(0.0f);
-    y0 = lanesSelect(clip, F(0.0f), y0);
-    clipped = clipped | clip;
-    valid = valid & !(clip & (y1 < F(0.0f)));
-    clip = y1 >= height;
-    y1 = lanesSelect(clip, height - F(1.0f), y1);
-    clipped = clipped | clip;
-    valid = valid & !(clip & (y0 >= height));
+    // No lane is clipped yet: a comparison that is false in every lane.
+    M clipped = F(0.0f) < F(0.0f);
+    lanesClip(&x0, &x1, width, &clipped, &valid);
+    lanesClip(&y0, &y1, height, &clipped, &valid);
     s->x0 = x0;
     s->y0 = y0;
     s->x1 = x1;
