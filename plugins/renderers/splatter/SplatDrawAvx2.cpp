@@ -219,7 +219,51 @@ int drawRun(const SplatContext& context, SurfelInterface* const* surfels, Object
     return i;
 }
 
+// The colour channel of eight pixels as the rasterizer resolves it: sum / weight plus the bias,
+// clamped as std::clamp does, truncated.
+__m256i resolveChannel(__m256 sum, __m256 weight)
+{
+    const __m256 low = _mm256_setzero_ps();
+    const __m256 high = _mm256_set1_ps(255.0f);
+    const __m256 value =
+        _mm256_add_ps(_mm256_div_ps(sum, weight), _mm256_set1_ps(splatResolveBias));
+    __m256 clamped = _mm256_blendv_ps(value, high, _mm256_cmp_ps(high, value, _CMP_LT_OQ));
+    clamped = _mm256_blendv_ps(clamped, low, _mm256_cmp_ps(value, low, _CMP_LT_OQ));
+    return _mm256_cvttps_epi32(clamped);
+}
+
 } // namespace
+
+int splatResolveRowAvx2(const SplatPixel* pixels, int count, QRgb* row)
+{
+    static_assert(sizeof(SplatPixel) == 12 * sizeof(float), "twelve words a pixel");
+    const __m256i records =
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(12));
+    const __m256i background = _mm256_set1_epi32(static_cast<int>(0xff8598B5u));
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int x = 0;
+    for (; x + lanes <= count; x += lanes)
+    {
+        const float* first = &pixels[x].depthSum;
+        const __m256 weight =
+            _mm256_i32gather_ps(first + offsetof(SplatPixel, weightSum) / 4, records, 4);
+        const int colours = offsetof(SplatPixel, colourSum) / 4;
+        const __m256i red =
+            resolveChannel(_mm256_i32gather_ps(first + colours, records, 4), weight);
+        const __m256i green =
+            resolveChannel(_mm256_i32gather_ps(first + colours + 1, records, 4), weight);
+        const __m256i blue =
+            resolveChannel(_mm256_i32gather_ps(first + colours + 2, records, 4), weight);
+        const __m256i value = _mm256_or_si256(_mm256_or_si256(opaque, _mm256_slli_epi32(red, 16)),
+                                              _mm256_or_si256(_mm256_slli_epi32(green, 8), blue));
+        const __m256 uncovered = _mm256_cmp_ps(weight, _mm256_setzero_ps(), _CMP_EQ_OQ);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(row + x),
+            _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(value),
+                                                 _mm256_castsi256_ps(background), uncovered)));
+    }
+    return x;
+}
 
 void splatDrawSplatsAvx2(const SplatPasses* passes, const SplatSetup* splats, int count,
                          const SplatTarget* target)
@@ -263,6 +307,11 @@ void splatDrawSplatsAvx2(const SplatPasses* passes, const SplatSetup* splats, in
 }
 
 #else
+
+int splatResolveRowAvx2(const SplatPixel*, int, QRgb*)
+{
+    return 0;
+}
 
 void splatDrawSplatsAvx2(const SplatPasses* passes, const SplatSetup* splats, int count,
                          const SplatTarget* target)

@@ -16,7 +16,6 @@ namespace
 // surfel out uses the depth interval it was most likely added with.
 const float subtractDepthSlopeClamp = 8.0f;
 const float subtractWeightFloor = 0.001f;
-const float resolveBias = 0.01f;
 
 int shininessExponent(float shininess)
 {
@@ -250,8 +249,7 @@ void widen(SplatRect* rect, const SplatRect& splatRect)
 
 int channel(float sum, float weight)
 {
-    // The bias keeps the rounding of sum / weight from losing a unit of an exact colour.
-    return static_cast<int>(std::clamp(sum / weight + resolveBias, 0.0f, 255.0f));
+    return static_cast<int>(std::clamp(sum / weight + splatResolveBias, 0.0f, 255.0f));
 }
 
 } // namespace
@@ -480,7 +478,12 @@ void splatResolve(SplatEngine* engine, int x0, int y0, int x1, int y1)
 
 void splatResolveRow(const SplatPixel* pixels, int count, QRgb* row)
 {
-    for (int x = 0; x < count; ++x)
+    int x = 0;
+    if (splatAreVectorInstructionsEnabled())
+    {
+        x = splatResolveRowAvx2(pixels, count, row);
+    }
+    for (; x < count; ++x)
     {
         // The image keeps the unused top byte at 0xff.
         QRgb value = 0xff8598B5u;

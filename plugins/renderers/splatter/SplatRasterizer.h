@@ -143,5 +143,10 @@ void splatArray(SplatEngine* engine, const QVector<SurfelInterface*>* surfels, i
 
 // Writes the rectangle of the splat buffer into the frame buffer's image.
 void splatResolve(SplatEngine* engine, int x0, int y0, int x1, int y1);
+// Added to sum / weight before truncating, so that its rounding does not lose a unit of an exact
+// colour.
+const float splatResolveBias = 0.01f;
 // The picture of count pixel records, left to right.
 void splatResolveRow(const SplatPixel* pixels, int count, QRgb* row);
+// The same for whole vectors of eight pixels with AVX2; returns how many pixels it wrote.
+int splatResolveRowAvx2(const SplatPixel* pixels, int count, QRgb* row);
