@@ -11,6 +11,7 @@
 #include <QUndoStack>
 
 #include "FileTools.h"
+#include "Question.h"
 #include "StatusBar.h"
 #include "model/EditHistory.h"
 #include "model/Object.h"
@@ -391,21 +392,15 @@ bool FileCommands::mayDropOtherObjects(FileFormatPluginInterface* plugin)
         return true;
     }
     const Object* active = Scene::getInstance()->getActiveObject();
-    QMessageBox box(
-        QMessageBox::Warning, QStringLiteral("Only one object is saved"),
+    return askQuestion(
+        window, QStringLiteral("Only one object is saved"),
         QStringLiteral("A %1 file holds one object: only the active object \"%2\" "
                        "will be written, %3 other object%4 will not be saved.\n"
                        "Save the active object only?")
             .arg(plugin->getFileFilter(), active != nullptr ? active->getName() : QString())
             .arg(others)
             .arg(others == 1 ? QString() : QStringLiteral("s")),
-        QMessageBox::NoButton, window);
-    QPushButton* yes = box.addButton(QStringLiteral("Save Active Object"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == yes;
+        QStringLiteral("Save Active Object"), QStringLiteral("Cancel"), false);
 }
 
 bool FileCommands::save()
@@ -490,16 +485,10 @@ bool FileCommands::saveAs()
     }
     if (QFile::exists(fileName))
     {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("File already exists"),
-                        QStringLiteral("The file %1 already exists.\nDo you want to overwrite it?")
-                            .arg(fileName),
-                        QMessageBox::NoButton, window);
-        QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
-        box.setEscapeButton(no);
-        box.exec();
-        if (box.clickedButton() != yes)
+        if (!askQuestion(window, QStringLiteral("File already exists"),
+                         QStringLiteral("The file %1 already exists.\nDo you want to overwrite it?")
+                             .arg(fileName),
+                         QStringLiteral("Yes"), QStringLiteral("No"), true))
         {
             showMessage(QStringLiteral("Saving aborted"));
             return false;

@@ -1,5 +1,6 @@
 #include "TessalyWindow.h"
 
+#include "DialogCommands.h"
 #include "CameraPositionMenu.h"
 #include "ClipboardCommands.h"
 #include "EditActions.h"
@@ -215,6 +216,7 @@ bool TessalyWindow::startUp()
 
     fileCommands = new FileCommands(this);
     editActions = new EditActions(this, fileCommands);
+    dialogCommands = new DialogCommands(this);
     setAcceptDrops(true);
 
     createToolBars();
@@ -251,6 +253,10 @@ bool TessalyWindow::startUp()
 
 TessalyWindow::~TessalyWindow()
 {
+    if (dialogCommands != nullptr)
+    {
+        dialogCommands->destroyDialogs();
+    }
     RendererManager::destroyInstance();
     CoreResourceTools::destroyInstance();
     // The format objects must go before their libraries are unloaded.
@@ -389,11 +395,20 @@ void TessalyWindow::createActions()
     fileMenu->addAction(saveAction);
     fileMenu->addAction(saveAsAction);
     fileMenu->addSeparator();
+    fileMenu->addAction(dialogCommands->getExportImageAction());
+    fileMenu->addSeparator();
     fileMenu->addAction(quitAction);
     clipboardCommands = new ClipboardCommands(this);
     clipboardCommands->addTo(editMenu);
     editMenu->addAction(deleteObjectAction);
+    editMenu->addSeparator();
+    editMenu->addAction(dialogCommands->getSurfelPropertiesAction());
+    editMenu->addAction(dialogCommands->getSettingsAction());
     editActions->addTo(editMenu, fileToolBar);
+    cameraMenu->addAction(dialogCommands->getAnimateAction());
+    viewMenu->addAction(dialogCommands->getStatisticsAction());
+    viewMenu->addAction(dialogCommands->getBrushAction());
+    viewMenu->addSeparator();
     viewMenu->addAction(fitToViewAction);
     viewMenu->addAction(previewRendererAction);
     viewMenu->addAction(toolSettingsAction);

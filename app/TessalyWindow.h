@@ -12,6 +12,7 @@ class QToolBar;
 class QWidget;
 class CameraPositionMenu;
 class ClipboardCommands;
+class DialogCommands;
 class EditActions;
 class FileCommands;
 class NoToolConfigurationWidget;
@@ -41,6 +42,8 @@ public:
     void setCurrentFileFilter(const QString& filter);
     bool isModified() const;
     bool isScenePresent() const;
+    // The entries that open the dialogs, and the dialogs.
+    DialogCommands* getDialogCommands() const { return dialogCommands; }
 
 public slots:
     void handleToolChanged(const ToolInterface* tool);
@@ -104,6 +107,7 @@ private:
     SelectionCommands* selectionCommands = nullptr;
     ClipboardCommands* clipboardCommands = nullptr;
     CameraPositionMenu* cameraPositionMenu = nullptr;
+    DialogCommands* dialogCommands = nullptr;
 
     QStackedWidget* widgetStack = nullptr;
     QToolBar* fileToolBar = nullptr;

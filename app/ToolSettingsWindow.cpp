@@ -38,8 +38,9 @@ void ToolSettingsWindow::showToolWidget(QWidget* widget)
     {
         return;
     }
-    addWidget(widget);
+    // Taken before the stack lays the widget out at the size of the one shown before.
     const QSize size = widget->size();
+    addWidget(widget);
     resize(size);
     setMinimumSize(size);
     setMaximumSize(size);

@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <unistd.h>
 #include <vector>
 
 #include "PlyHeader.h"
 #include "PlyPointReader.h"
+#include "ResidentMemory.h"
 #include "ScanPoints.h"
 #include "ScanProgress.h"
 
@@ -113,19 +113,6 @@ Files& getFiles()
         }
     }
     return *files;
-}
-
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-    {
-        return 0;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) /
-                                   (1024.0 * 1024.0)
-                             : 0.0;
 }
 
 void read(benchmark::State& state, FileFormatPluginInterface* codec, const QString& path)

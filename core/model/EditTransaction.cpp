@@ -242,6 +242,20 @@ void EditTransaction::rollback()
     RendererManager::getInstance()->renderPendingFrame();
 }
 
+SurfelInterface::PropertyDescriptor
+EditTransaction::convertSurfels(SurfelInterface::PropertyDescriptor requested)
+{
+    Scene* scene = Scene::getInstance();
+    if (open && SurfelCollection::chooseDescriptor(requested) != 0)
+    {
+        for (Object* object : scene->getObjects(false))
+        {
+            convertSurfels(object, requested);
+        }
+    }
+    return scene->getSurfelPropertyDescriptor();
+}
+
 void EditTransaction::flush()
 {
     if (!surfelsChanged && !objectsChanged && !moved && !redraw)

@@ -72,6 +72,11 @@ public:
     // Undoes everything recorded and closes the step without keeping it, for an edit that
     // failed half way. Nested in another step, it only closes this one.
     void rollback();
+    // Converts the surfels of every object to the cheapest class that carries the requested
+    // properties; values the new class lacks are dropped, and come back on undo. Nothing changes
+    // when no class carries them all. Returns the scene's descriptor afterwards.
+    SurfelInterface::PropertyDescriptor
+    convertSurfels(SurfelInterface::PropertyDescriptor requested);
 
     // Brings the picture up to date and announces what changed since the last flush; the step
     // stays open.

@@ -20,6 +20,7 @@
 #include "model/Scene.h"
 #include "plugins/RendererInterface.h"
 #include "plugins/RendererManager.h"
+#include "plugins/ToolInterface.h"
 #include "services/Configuration.h"
 #include "tools/CoreTools.h"
 #include "tools/NavigationConfigurationWidget.h"
@@ -237,3 +238,5 @@ TEST_F(ToolWindowTest, DigitsTheToolDoesNotUseRestoreCameraPositions)
     QTest::keyClick(window, Qt::Key_4);
     EXPECT_EQ(camera(), stored);
 }
+
+// The window takes exactly the size of the settings shown, also when it shrinks.

@@ -6,6 +6,7 @@
 
 #include "BaseSurfel.h"
 #include "RenderedScene.h"
+#include "SceneState.h"
 #include "model/EditTransaction.h"
 #include "model/SurfelCollection.h"
 
@@ -25,11 +26,16 @@ public:
         other =
             addPlate("other", -110.0f, -110.0f, plateZ - 100.0f, 30.0f, 2.0f, 0xff3060a0u, false);
         plate = addPlate("plate", 0.0f, 0.0f, plateZ, 60.0f, 2.0f, 0xffc08040u);
-        // Brighter than a plainer surfel class can show.
-        SurfelCollection* collection = plate->getSurfelCollection();
-        for (S* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+        // Lighting values of their own, so that a class without them shows in the picture.
+        for (Object* object : {plate, other})
         {
-            s->setAmbientCoefficient(0.9f);
+            SurfelCollection* collection = object->getSurfelCollection();
+            for (S* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+            {
+                s->setAmbientCoefficient(0.125f);
+                s->setDiffuseCoefficient(0.3f);
+                s->setTextureCoordinate({0.25f, 0.5f});
+            }
         }
         render();
     }
@@ -173,6 +179,13 @@ TEST_F(EditTransactionTest, EveryKindOfEditIsUndoneAndRedoneExactly)
              t.plate->translate(15.0f, -5.0f, 20.0f, false);
              t.plate->rotate(0.2f, 0.0f, 1.0f, 0.0f, false);
          }},
+        {"convert to a class without lighting coefficients", EditTransaction::REDRAW_PICTURE,
+         [](T&, EditTransaction& e) {
+             EXPECT_EQ(e.convertSurfels(BaseSurfel::PROPERTY_DESCRIPTOR),
+                       BaseSurfel::PROPERTY_DESCRIPTOR);
+         }},
+        {"convert to a class with tangent axes", EditTransaction::REDRAW_PICTURE,
+         [](T&, EditTransaction& e) { e.convertSurfels(S::TANGENT_AXES | S::DIFFUSE_COLOR); }},
         {"convert the surfels to a plainer class", EditTransaction::PATCH_PICTURE,
          [](T& t, EditTransaction& e)
          {
@@ -263,6 +276,85 @@ TEST_F(EditTransactionTest, AValueSetOnTheSurfelItselfShowsInTheNextFrame)
     render();
     EXPECT_EQ(main->getFrameBuffer()->getObjectAtPixel(x, y), lone);
     EXPECT_EQ(qGreen(main->getFrameBuffer()->getColor(x, y)), 0xff);
+}
+
+namespace
+{
+
+std::vector<std::pair<S*, S*>> replacements;
+
+void recordReplacement(S* oldSurfel, S* newSurfel)
+{
+    replacements.emplace_back(oldSurfel, newSurfel);
+}
+
+} // namespace
+
+// A class conversion is a step like any other: the steps before it and after it stay in the
+// history, undo gives back the very surfels it replaced, and whoever follows surfels by the
+// replacement callback is told in both directions.
+TEST_F(EditTransactionTest, AClassConversionKeepsTheEditsAroundItAndItsSurfels)
+{
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    const auto paint = [this](QRgb colour)
+    {
+        EditTransaction transaction("paint", EditTransaction::PATCH_PICTURE);
+        const QVector<S*> surfels = middleOf(plate, 10.0f);
+        transaction.aboutToChange(surfels, S::DIFFUSE_COLOR | S::AMBIENT_COEFFICIENT);
+        for (S* s : surfels)
+        {
+            s->setDiffuseColor(colour);
+            s->setAmbientCoefficient(0.875f);
+        }
+    };
+    QVector<QByteArray> states{sceneState()};
+    QVector<QImage> pictures{picture()};
+    S* firstSurfel = plate->getSurfelCollection()->getFirstSurfel();
+    const unsigned int nofSurfels = Scene::getInstance()->getNofSurfels();
+
+    paint(0xff20c040u);
+    states << sceneState();
+    pictures << picture();
+    replacements.clear();
+    SurfelCollection::setSurfelReplacedCallback(&recordReplacement);
+    {
+        EditTransaction transaction("convert");
+        transaction.convertSurfels(S::POSITION | S::NORMAL);
+    }
+    EXPECT_EQ(replacements.size(), nofSurfels);
+    EXPECT_EQ(plate->getSurfelCollection()->getPropertyDescriptor(),
+              BaseSurfel::PROPERTY_DESCRIPTOR);
+    states << sceneState();
+    pictures << picture();
+    paint(0xff4020c0u);
+    states << sceneState();
+    pictures << picture();
+    ASSERT_EQ(stack->count(), 3);
+    for (int i = 0; i < states.size(); ++i)
+    {
+        for (int j = 0; j < i; ++j)
+        {
+            EXPECT_NE(states[i], states[j]) << i << " " << j;
+            EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
+        }
+    }
+
+    for (int i = 2; i >= 0; --i)
+    {
+        replacements.clear();
+        stack->undo();
+        EXPECT_EQ(sceneState(), states[i]) << i;
+        EXPECT_EQ(picture(), pictures[i]) << i;
+        EXPECT_EQ(replacements.size(), i == 1 ? nofSurfels : 0u) << i;
+    }
+    EXPECT_EQ(plate->getSurfelCollection()->getFirstSurfel(), firstSurfel);
+    for (int i = 1; i <= 3; ++i)
+    {
+        stack->redo();
+        EXPECT_EQ(sceneState(), states[i]) << i;
+        EXPECT_EQ(picture(), pictures[i]) << i;
+    }
+    SurfelCollection::setSurfelReplacedCallback(nullptr);
 }
 
 // Code that changes the scene through its setters without knowing of transactions: what it set

@@ -1,0 +1,3 @@
+#include "DialogLog.h"
+
+Q_LOGGING_CATEGORY(dialogLog, "tessaly.dialogs", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "MarkerInterface.h"
+
+MarkerInterface::~MarkerInterface() = default;

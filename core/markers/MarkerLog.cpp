@@ -1,0 +1,3 @@
+#include "MarkerLog.h"
+
+Q_LOGGING_CATEGORY(markerLog, "tessaly.markers", QtWarningMsg)
