@@ -170,7 +170,7 @@ TEST_F(TiledFrames, MatchTheFrameDrawnSplatBySplatWhateverTheNumberOfThreads)
             Renderer untiled(size, false, 1);
             untiled.splatter->renderFrame(attributes, true);
             const Frame expected(*untiled.splatter);
-            for (int threads : {1, 2, 7})
+            for (int threads : {1, 2, 7, std::max(QThread::idealThreadCount(), 1)})
             {
                 Renderer tiled(size, true, threads);
                 ASSERT_EQ(tiled.splatter->getThreadCount(), threads);
@@ -349,6 +349,26 @@ TEST_F(TiledFrames, DrawOnAllCoresUnlessThePageSaysOtherwise)
     EXPECT_EQ(configuration->getThreadCount(), 1);
     EXPECT_EQ(threads->value(), 1);
     EXPECT_EQ(renderer.splatter->getThreadCount(), 1);
+
+    // The command line sets it by name; what does not suit leaves it as it is.
+    EXPECT_TRUE(configuration->setOption(QStringLiteral("threads"), 3));
+    EXPECT_EQ(renderer.splatter->getThreadCount(), 3);
+    EXPECT_EQ(threads->value(), 3);
+    EXPECT_TRUE(configuration->setOption(QStringLiteral("threads"), QStringLiteral("6")));
+    EXPECT_EQ(renderer.splatter->getThreadCount(), 6);
+    const struct
+    {
+        const char* name;
+        QVariant value;
+    } refused[] = {{"threads", 0}, {"threads", -2}, {"threads", QStringLiteral("many")},
+                   {"threads", QVariant()}, {"samples", 4}, {"Threads", 4}};
+    for (const auto& option : refused)
+    {
+        EXPECT_FALSE(configuration->setOption(QString::fromLatin1(option.name), option.value))
+            << option.name << " " << option.value.toString().toStdString();
+    }
+    EXPECT_EQ(configuration->getThreadCount(), 6);
+    EXPECT_EQ(changed.count(), 4);
 }
 
 TEST_F(TiledFrames, AreTheSameWithAndWithoutVectorInstructions)
