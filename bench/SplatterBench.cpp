@@ -9,6 +9,7 @@
 // point viewer out.
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -47,6 +48,14 @@ int framesPerRun()
     bool given = false;
     const int frames = qEnvironmentVariableIntValue("TESSALY_BENCH_FRAMES", &given);
     return given && frames > 0 ? frames : 4 * views;
+}
+
+// Seconds of processor time of all the process's threads so far.
+double processSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // The cores this process may run on when it starts.
@@ -188,6 +197,21 @@ Model* sceneModel()
 std::map<std::string, std::map<std::pair<int, int>, double>> medians;
 std::map<std::string, double> surfelCounts;
 std::map<std::string, std::map<int, double>> coverage;
+// Processor time of all threads per frame in ms, by model, pixels and cores.
+std::map<std::string, std::map<std::pair<int, int>, double>> processorTimes;
+
+// A figure of the table, or a dash where there is none.
+void printCell(double figure, const char* unit = "")
+{
+    if (std::isnan(figure))
+    {
+        std::printf(" — |");
+    }
+    else
+    {
+        std::printf(" %.1f%s |", figure, unit);
+    }
+}
 
 // Renders model views one after the other; args: pixels, cores (0: splat by splat on one).
 void renderViews(benchmark::State& state, const std::string& name, Model* (*load)())
@@ -225,6 +249,8 @@ void renderViews(benchmark::State& state, const std::string& name, Model* (*load
     }
     std::vector<double> frames;
     int view = 0;
+    // Processor time of all threads: on a shared machine it tells work from waiting for a core.
+    const double processStart = processSeconds();
     for (auto _ : state)
     {
         splatter.setSceneView(sceneViews[view]);
@@ -235,6 +261,7 @@ void renderViews(benchmark::State& state, const std::string& name, Model* (*load
         state.SetIterationTime(elapsed.count());
         frames.push_back(elapsed.count());
     }
+    const double processPerFrame = (processSeconds() - processStart) / frames.size();
     std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
     const double median = frames[frames.size() / 2];
     const double surfels = model->object->getSurfelCollection()->getNofSurfels();
@@ -249,6 +276,7 @@ void renderViews(benchmark::State& state, const std::string& name, Model* (*load
     }
     state.counters["covered_%"] = 100.0 * covered / (static_cast<double>(size) * size);
     state.counters["median_ms"] = median * 1e3;
+    state.counters["all_threads_cpu_ms"] = processPerFrame * 1e3;
     state.counters["Msplats/s"] = surfels / median / 1e6;
     state.counters["cores"] = cores;
     state.counters["surfels"] = surfels;
@@ -260,6 +288,7 @@ void renderViews(benchmark::State& state, const std::string& name, Model* (*load
             QStringLiteral("%1-%2-%3.png").arg(QString::fromStdString(name)).arg(size).arg(cores)));
     }
     medians[name][{size, cores}] = median * 1e3;
+    processorTimes[name][{size, cores}] = processPerFrame * 1e3;
     surfelCounts[name] = surfels;
     coverage[name][size] = state.counters["covered_%"];
     splatter.initialize(false, nullptr);
@@ -467,16 +496,28 @@ void printTables()
             };
             for (int cores : coreCounts())
             {
-                std::printf(" %.1f |", figure(cores));
+                printCell(figure(cores));
             }
             const auto mesaFigure = [size](const std::map<int, double>& figures)
             {
                 const auto found = figures.find(size);
                 return found == figures.end() ? NAN : found->second;
             };
-            std::printf(" %.1f | %.1f× | %.1f | %.1f | %.0f %% |\n", figure(0),
-                        figure(1) / figure(all), mesaFigure(mesaOne), mesaFigure(mesaAll),
-                        coverage[name][size]);
+            printCell(figure(0));
+            printCell(figure(1) / figure(all), "×");
+            printCell(mesaFigure(mesaOne));
+            printCell(mesaFigure(mesaAll));
+            std::printf(" %.0f %% |\n", coverage[name][size]);
+        }
+        // On a shared machine a frame may wait for cores: the work itself hardly grows.
+        for (int size : sizes)
+        {
+            std::printf("processor time of all threads per frame at %d², ms, by cores:", size);
+            for (int cores : coreCounts())
+            {
+                std::printf(" %d: %.1f;", cores, processorTimes[name][{size, cores}]);
+            }
+            std::printf("\n");
         }
         if (!mesaOne.empty())
         {
