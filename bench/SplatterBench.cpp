@@ -515,7 +515,11 @@ void printTables()
             std::printf("processor time of all threads per frame at %d², ms, by cores:", size);
             for (int cores : coreCounts())
             {
-                std::printf(" %d: %.1f;", cores, processorTimes[name][{size, cores}]);
+                const auto found = processorTimes[name].find({size, cores});
+                if (found != processorTimes[name].end())
+                {
+                    std::printf(" %d: %.1f;", cores, found->second);
+                }
             }
             std::printf("\n");
         }
