@@ -9,6 +9,7 @@
 #include "ParameterizationLevel.h"
 #include "UnfolderScene.h"
 #include "model/EditHistory.h"
+#include "model/EditTransaction.h"
 
 namespace
 {
@@ -32,9 +33,8 @@ protected:
 };
 
 // Where the brush pixel of a coordinate is not within this share of a pixel of its edges, the
-// solution (solved to the precision 0.001, so a few thousandths of the square off the exact
-// map at most on this plate) cannot have moved the surfel into the next pixel.
-const float pixelMargin = 0.15f;
+// tightly solved solution cannot have moved the surfel into the next pixel.
+const float pixelMargin = 0.05f;
 
 bool clearOfPixelEdges(float coordinate)
 {
@@ -49,6 +49,9 @@ TEST_F(ParameterizationRunTest, ThreeCornersPaintThePlateWithTheBitmapAtItsAffin
     addSelectedPlate();
     addColourBrush();
     pinThreeCorners();
+    // Solved tightly: affine coordinates satisfy every equation on a plane, so the solution
+    // comes as close to them as the solver is asked to.
+    parameterization->setPrecision(1e-6f);
     ASSERT_TRUE(parameterization->computeParameterization(false));
     int checked = 0;
     SurfelCollection* surfels = plate->getSurfelCollection();
@@ -243,6 +246,9 @@ TEST_F(ParameterizationRunTest, ASelectionWithoutASurfaceIsRefused)
         {"ten places, ten surfels each",
          [](int i) { return Vector3D((i % 10) * 4.0f - 20.0f, 0.0f, objectZ(plateZ)); }},
     };
+    // Two levels: enough points on each for the neighbour queries, so it is the shape that
+    // fails the run.
+    parameterization->setNumberOfLevels(2);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -312,9 +318,16 @@ TEST_F(ParameterizationRunTest, AMarkerOnASurfelThatLeftTheObjectIsDropped)
 TEST_F(ParameterizationRunTest, ResamplingReplacesThePlateByTheBrushsGrid)
 {
     const int size = 9;
+    // The bitmap's square lies inside the plate, so that its border cells gather the weight of
+    // surfels on both sides; the plate's rim outside it stays.
+    const float inner = plateHalf - 2.0f * plateStep;
     addSelectedPlate();
     addColourBrush(size, size);
-    pinThreeCorners();
+    pin(-inner, -inner, 0.0f, 0.0f);
+    pin(inner, -inner, 1.0f, 0.0f);
+    pin(-inner, inner, 0.0f, 1.0f);
+    // Solved tightly, so that the grid's cells come where the affine map puts them.
+    parameterization->setPrecision(1e-6f);
     const std::map<SurfelInterface*, QRgb> old = coloursOf(plate);
     ASSERT_TRUE(parameterization->computeParameterization(true));
     EXPECT_FALSE(parameterization->isHierarchyBuilt());
@@ -322,48 +335,47 @@ TEST_F(ParameterizationRunTest, ResamplingReplacesThePlateByTheBrushsGrid)
     EXPECT_EQ(MarkerManager::getInstance()->getFittingConstraints2D()->size(), 3);
 
     // Every new surfel lies where its grid cell maps onto the plate, carries its pixel's
-    // colour and faces the camera; the old surfels are gone (but for the corners, which the
-    // solution may have put a hair outside the unit square).
-    const float cell = 2.0f * plateHalf / (size - 1);
-    int fresh = 0;
-    std::vector<bool> cells(size * size, false);
+    // colour and faces the camera; of the old surfels only the rim is left (those on the
+    // square's edge may fall a hair either side of it).
+    const float cell = 2.0f * inner / (size - 1);
+    int rim = 0;
+    std::vector<int> cells(size * size, 0);
     SurfelCollection* surfels = plate->getSurfelCollection();
     for (SurfelInterface* s = surfels->getFirstSurfel(); s; s = surfels->getNextSurfel())
     {
+        const Vector3D p = s->getPosition();
         if (old.count(s) > 0)
         {
-            const Vector3D p = s->getPosition();
-            EXPECT_TRUE(std::fabs(p.x) == plateHalf && std::fabs(p.y) == plateHalf)
-                << p.x << ", " << p.y;
+            EXPECT_GE(std::max(std::fabs(p.x), std::fabs(p.y)), inner) << p.x << ", " << p.y;
+            EXPECT_EQ(s->getDiffuseColor(), qRgb(90, 90, 90));
+            rim += std::max(std::fabs(p.x), std::fabs(p.y)) > inner;
             continue;
         }
-        ++fresh;
-        const Vector3D p = s->getPosition();
-        const int x = static_cast<int>(std::lround((p.x + plateHalf) / cell));
-        const int y = static_cast<int>(std::lround((p.y + plateHalf) / cell));
+        const int x = static_cast<int>(std::lround((p.x + inner) / cell));
+        const int y = static_cast<int>(std::lround((p.y + inner) / cell));
         ASSERT_TRUE(x >= 0 && x < size && y >= 0 && y < size) << p.x << ", " << p.y;
-        EXPECT_FALSE(cells[x + y * size]) << "two surfels in cell " << x << ", " << y;
-        cells[x + y * size] = true;
-        EXPECT_NEAR(p.x, -plateHalf + x * cell, 0.1f * cell);
-        EXPECT_NEAR(p.y, -plateHalf + y * cell, 0.1f * cell);
+        ++cells[x + y * size];
+        EXPECT_NEAR(p.x, -inner + x * cell, 0.1f * cell);
+        EXPECT_NEAR(p.y, -inner + y * cell, 0.1f * cell);
         EXPECT_FLOAT_EQ(p.z, objectZ(plateZ));
         EXPECT_NEAR(s->getNormal().z, 1.0f, 1e-5f);
         EXPECT_EQ(s->getDiffuseColor(), pixelColour(x, y));
         EXPECT_FALSE(s->testFlag(SurfelInterface::SELECTION_1));
     }
-    // All cells but the corners, which gather a quarter of the weight.
+    // One new surfel per brush pixel inside; the border cells gather only the weight of the
+    // surfels on the square's side of them, about half (a quarter at the corners), which may
+    // fall either side of the coverage threshold.
     for (int y = 0; y < size; ++y)
     {
         for (int x = 0; x < size; ++x)
         {
-            const bool corner = (x == 0 || x == size - 1) && (y == 0 || y == size - 1);
-            if (!corner)
-            {
-                EXPECT_TRUE(cells[x + y * size]) << x << ", " << y;
-            }
+            const bool border = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+            EXPECT_EQ(cells[x + y * size], border ? std::min(cells[x + y * size], 1) : 1)
+                << x << ", " << y;
         }
     }
-    EXPECT_GE(fresh, size * size - 4);
+    const int rimSurfels = 33 * 33 - 29 * 29;
+    EXPECT_EQ(rim, rimSurfels);
     EXPECT_EQ(selection->getSelectionSize(SurfelInterface::SELECTION_1), 0);
 }
 
