@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 #include "BitmapMarkerView.h"
@@ -207,6 +208,12 @@ void ParameterizationDialogImpl::handleMarkPropertyBitmap()
     refreshPixmap();
     if (view)
     {
+        if (!view->isVisible())
+        {
+            // Beside the dialog, where it covers neither the dialog nor the window's menus.
+            const QRect frame = frameGeometry();
+            view->move(std::max(0, frame.left() - view->width() - 8), frame.top());
+        }
         view->show();
         view->raise();
     }
