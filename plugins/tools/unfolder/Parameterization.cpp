@@ -454,9 +454,6 @@ bool Parameterization::resampleSelection()
     tool->clearSelection(false, true);
     connect(tool, &SelectionTool::selectionChanged, this,
             &Parameterization::handleSelectionChanged);
-    // The 3D markers name surfels that are about to go.
-    StrayMarkers::drop(false);
-    MarkerManager::getInstance()->removeAllFittingConstraints3D(true);
 
     const QSize size = brush->getSize();
     GridResampler resampler(size.width(), size.height(), coverageThreshold);
@@ -490,6 +487,9 @@ bool Parameterization::resampleSelection()
             }
         }
         transaction.surfelsAdded(object, grid.constData(), static_cast<int>(grid.size()));
+        // The 3D markers name surfels that are about to go.
+        StrayMarkers::drop(false);
+        MarkerManager::getInstance()->removeAllFittingConstraints3D(true);
         transaction.removeSurfels(object, taken.constData(), static_cast<int>(taken.size()));
         replaced = true;
         qCDebug(unfolderLog,
@@ -500,6 +500,8 @@ bool Parameterization::resampleSelection()
     }
     else
     {
+        // The selection comes back and the markers stay: the run changed nothing.
+        transaction.rollback();
         StatusBar::getInstance()->showMessage(
             tr("No cell of the %1 x %2 brush was covered by the selection: the surface was left "
                "as it was.")

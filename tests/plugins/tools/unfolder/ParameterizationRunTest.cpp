@@ -400,11 +400,10 @@ TEST_F(ParameterizationRunTest, AGridThatCoversNoCellLeavesTheSurfaceAsItWas)
     EXPECT_FALSE(parameterization->computeParameterization(true));
     EXPECT_TRUE(StatusBar::getInstance()->getMessage().startsWith("No cell of the 9 x 9 brush"))
         << StatusBar::getInstance()->getMessage().toStdString();
-    // The clearing of the selection and the markers are taken back with it: the step holds the
-    // cleared flags only, which undo restores.
-    if (undoStack()->count() > steps)
-    {
-        undoStack()->undo();
-    }
+    // No step, the selection as it was, the markers kept.
+    EXPECT_EQ(undoStack()->count(), steps);
     EXPECT_EQ(sceneState(), before);
+    EXPECT_EQ(selection->getSelectionSize(SurfelInterface::SELECTION_1),
+              static_cast<int>(plate->getSurfelCollection()->getNofSurfels()));
+    EXPECT_EQ(MarkerManager::getInstance()->getFittingConstraints3D()->size(), 3);
 }
