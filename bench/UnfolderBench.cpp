@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
@@ -161,8 +162,19 @@ void selectBrush()
                 image.setPixel(x, y, qRgb(x / 2, y / 2, ((x / 32 + y / 32) % 2) * 200 + 40));
             }
         }
+        // The chooser saves a brush it takes into the brush's own directory: a temporary one,
+        // so that the runnable tree's brushes stay as the build made them.
+        static QTemporaryDir directory;
+        Brush made(QStringLiteral("Bench Texture"), QSize(brushSize, brushSize));
+        made.setChannel(SurfelInterface::DIFFUSE_COLOR, 1.0f, &image);
         brush = new Brush(QStringLiteral("Bench Texture"), QSize(brushSize, brushSize));
-        brush->setChannel(SurfelInterface::DIFFUSE_COLOR, 1.0f, &image);
+        if (made.save(directory.path()) != 1 ||
+            brush->load(directory.path(), QStringLiteral("Bench Texture.kvb")) != 1)
+        {
+            delete brush;
+            brush = nullptr;
+            return;
+        }
         chooser->addAndSelectBrush(brush);
     }
 }
