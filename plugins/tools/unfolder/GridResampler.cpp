@@ -175,6 +175,7 @@ bool GridResampler::generate(const Brush* brush, float sculptScale)
     }
     SurfelCollection* collection = object->getSurfelCollection();
     Scene* scene = Scene::getInstance();
+    double cellSizes = 0.0;
     for (int y = 0; y < height; ++y)
     {
         for (int x = 0; x < width; ++x)
@@ -197,6 +198,7 @@ bool GridResampler::generate(const Brush* brush, float sculptScale)
             scene->setSurfelPosition(surfel, cell.positionSum / cell.weight, false);
             scene->setSurfelNormal(surfel, cell.normalSum.normalized(), false);
             scene->setSurfelRadius(surfel, cell.radiusSum / cell.weight, false);
+            cellSizes += cell.radiusSum / cell.weight;
             scene->setSurfelDiffuseColor(
                 surfel, 0xff000000u | static_cast<unsigned int>(red << 16 | green << 8 | blue),
                 false);
@@ -210,8 +212,11 @@ bool GridResampler::generate(const Brush* brush, float sculptScale)
                 width, height, static_cast<double>(coverageThreshold));
         return false;
     }
+    // The relief in cells of the grid, so that a sculpt scale means the same on a scan of any
+    // size.
+    const float cellSize = static_cast<float>(cellSizes / generated);
     Painter painter(brush);
-    if (!painter.paint(grid, width * height, {}, sculptScale, nullptr, true))
+    if (!painter.paint(grid, width * height, {}, sculptScale * cellSize, nullptr, true))
     {
         discardGrid();
         return false;

@@ -53,7 +53,8 @@ public:
 
     // Makes a surfel of the active object of every cell whose weight passes the coverage
     // threshold, from the weighted means of what reached it, and paints the brush onto them as
-    // its pixel grid, the position channel displacing them along their normals by sculptScale.
+    // its pixel grid, the position channel displacing them along their normals by up to
+    // sculptScale cells of the grid (the mean size of the new surfels' cells).
     // False, with the new surfels taken out again, when no cell became a surfel or the painter
     // rejected the grid.
     bool generate(const Brush* brush, float sculptScale);

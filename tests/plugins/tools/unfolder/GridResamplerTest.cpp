@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 
 #include "GridResampler.h"
@@ -175,4 +176,34 @@ TEST_F(GridResamplerTest, NothingAboveTheThresholdMakesNoSurfel)
     const int before = static_cast<int>(collection->getNofSurfels());
     EXPECT_FALSE(resampler.generate(&brush, 10.0f));
     EXPECT_EQ(static_cast<int>(collection->getNofSurfels()), before);
+}
+
+// The relief is measured in cells of the grid: the same brush raises a grid over a patch of any
+// size by the same share of it.
+TEST_F(GridResamplerTest, TheSculptScaleCountsCellsOfTheGrid)
+{
+    QImage white(gridSize, gridSize, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    Brush brush("raise", QSize(gridSize, gridSize));
+    brush.setChannel(SurfelInterface::POSITION, 1.0f, &white);
+    for (float cells : {1.5f, 3.0f})
+    {
+        SCOPED_TRACE(cells);
+        GridResampler resampler(gridSize, gridSize, 0.3f);
+        resampler.clear();
+        for (int i = 0; i < 40; ++i)
+        {
+            splat(resampler, 0.3f + 0.01f * (i % 7), 0.4f + 0.013f * (i % 5), cells);
+        }
+        ASSERT_TRUE(resampler.generate(&brush, 10.0f));
+        // One unit of the surface is `cells` cells.
+        const float cellSize = 1.0f / cells;
+        for (SurfelInterface* s : resampler.getGrid())
+        {
+            if (s != nullptr)
+            {
+                EXPECT_NEAR(s->getPosition().z - 2.0f, 10.0f * cellSize, 1e-4f);
+            }
+        }
+    }
 }
