@@ -71,6 +71,41 @@ TEST_F(ParameterizationRunTest, ThreeCornersPaintThePlateWithTheBitmapAtItsAffin
     EXPECT_EQ(StatusBar::getInstance()->getMessage(), "Parameterization done.");
 }
 
+// The same plate a thousandth and a hundred times the size, pinned the same way, is painted the
+// same way.
+TEST_F(ParameterizationRunTest, ThePaintingFollowsTheScenesSize)
+{
+    for (float scale : {0.001f, 100.0f})
+    {
+        SCOPED_TRACE(scale);
+        const float half = plateHalf * scale;
+        addSelectedPlate(half, plateStep * scale);
+        addColourBrush();
+        pin(-half, -half, 0.0f, 0.0f);
+        pin(half, -half, 1.0f, 0.0f);
+        pin(-half, half, 0.0f, 1.0f);
+        parameterization->setPrecision(1e-6f);
+        ASSERT_TRUE(parameterization->computeParameterization(false));
+        int checked = 0;
+        SurfelCollection* surfels = plate->getSurfelCollection();
+        for (SurfelInterface* s = surfels->getFirstSurfel(); s; s = surfels->getNextSurfel())
+        {
+            const float x = brushSize * (s->getPosition().x + half) / (2.0f * half);
+            const float y = brushSize * (s->getPosition().y + half) / (2.0f * half);
+            if (clearOfPixelEdges(x) && clearOfPixelEdges(y))
+            {
+                ++checked;
+                EXPECT_EQ(s->getDiffuseColor(), pixelColour(int(x), int(y)));
+            }
+        }
+        EXPECT_GT(checked, 500);
+        Scene::getInstance()->removeObject(plate, false);
+        MarkerManager::getInstance()->removeAllFittingConstraints3D(false);
+        MarkerManager::getInstance()->removeAllFittingConstraints2D();
+        parameterization->releaseHierarchy();
+    }
+}
+
 TEST_F(ParameterizationRunTest, APaintedRunIsOneStepThatUndoesAndRedoesBitForBit)
 {
     addSelectedPlate();
