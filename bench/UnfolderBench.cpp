@@ -88,13 +88,13 @@ std::vector<SurfelInterface*> loadPatch(int count)
     }
     middle = middle / static_cast<float>(all.size());
     const Vector3D out = Vector3D(0.6f, 0.5f, 0.62f).normalized();
-    SurfelInterface* centre = *std::max_element(
-        all.begin(), all.end(),
-        [&](SurfelInterface* a, SurfelInterface* b)
-        {
-            return Vector3D::dotProduct(a->getPosition() - middle, out) <
-                   Vector3D::dotProduct(b->getPosition() - middle, out);
-        });
+    SurfelInterface* centre =
+        *std::max_element(all.begin(), all.end(),
+                          [&](SurfelInterface* a, SurfelInterface* b)
+                          {
+                              return Vector3D::dotProduct(a->getPosition() - middle, out) <
+                                     Vector3D::dotProduct(b->getPosition() - middle, out);
+                          });
     const Vector3D at = centre->getPosition();
     const std::size_t taken = std::min<std::size_t>(static_cast<std::size_t>(count), all.size());
     std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(taken), all.end(),
@@ -126,21 +126,21 @@ void pinRim(const std::vector<SurfelInterface*>& patch)
     }
     normal.normalize();
     const Vector3D across =
-        Vector3D::crossProduct(normal, std::fabs(normal.x) < 0.9f ? Vector3D(1, 0, 0)
-                                                                  : Vector3D(0, 1, 0))
+        Vector3D::crossProduct(normal,
+                               std::fabs(normal.x) < 0.9f ? Vector3D(1, 0, 0) : Vector3D(0, 1, 0))
             .normalized();
     const Vector3D along = Vector3D::crossProduct(normal, across);
     const Vector3D axes[4] = {across * -1.0f, across, along * -1.0f, along};
     const float bitmap[4][2] = {{0.1f, 0.5f}, {0.9f, 0.5f}, {0.5f, 0.1f}, {0.5f, 0.9f}};
     for (unsigned int m = 0; m < 4; ++m)
     {
-        SurfelInterface* rim = *std::max_element(
-            patch.begin(), patch.end(),
-            [&](SurfelInterface* a, SurfelInterface* b)
-            {
-                return Vector3D::dotProduct(a->getPosition(), axes[m]) <
-                       Vector3D::dotProduct(b->getPosition(), axes[m]);
-            });
+        SurfelInterface* rim =
+            *std::max_element(patch.begin(), patch.end(),
+                              [&](SurfelInterface* a, SurfelInterface* b)
+                              {
+                                  return Vector3D::dotProduct(a->getPosition(), axes[m]) <
+                                         Vector3D::dotProduct(b->getPosition(), axes[m]);
+                              });
         markers->addFittingConstraint3D(new Marker3D(rim, false, m + 1, MarkerInterface::CIRCLE));
         markers->addFittingConstraint2D(
             new Marker2D({bitmap[m][0], bitmap[m][1]}, false, m + 1, MarkerInterface::CIRCLE));

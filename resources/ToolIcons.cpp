@@ -244,8 +244,7 @@ void paintUnfolderIcon(QPainter& painter, const QSize& size)
         const double t = line / 4.0;
         QPainterPath across;
         across.moveTo(14 + 1.5 * std::sin(M_PI * t), 4 + 15 * t);
-        across.cubicTo(19, 1 + 15 * t, 25, 1 + 15 * t, 30 + 1.5 * std::sin(M_PI * t),
-                       4 + 15 * t);
+        across.cubicTo(19, 1 + 15 * t, 25, 1 + 15 * t, 30 + 1.5 * std::sin(M_PI * t), 4 + 15 * t);
         painter.drawPath(across);
         QPainterPath down;
         down.moveTo(14 + 16 * t, 4 - 2.2 * std::sin(M_PI * t));

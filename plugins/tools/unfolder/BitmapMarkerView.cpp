@@ -52,8 +52,8 @@ void BitmapMarkerView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QList<Marker2D*>* list = MarkerManager::getInstance()->getFittingConstraints2D();
-    picked = static_cast<Marker2D*>(
-        MarkerUtils::pickMarker(event->position().toPoint(), list, this));
+    picked =
+        static_cast<Marker2D*>(MarkerUtils::pickMarker(event->position().toPoint(), list, this));
     if (picked == nullptr)
     {
         MarkerUtils::deselectAll(list, this);
@@ -99,10 +99,9 @@ void BitmapMarkerView::mouseReleaseEvent(QMouseEvent* event)
     else if (width() > 0 && height() > 0)
     {
         const QPoint p = event->position().toPoint();
-        Marker2D* added = new Marker2D({static_cast<float>(p.x()) / width(),
-                                        static_cast<float>(p.y()) / height()},
-                                       true, static_cast<unsigned int>(list->size()) + 1,
-                                       MarkerInterface::CIRCLE);
+        Marker2D* added = new Marker2D(
+            {static_cast<float>(p.x()) / width(), static_cast<float>(p.y()) / height()}, true,
+            static_cast<unsigned int>(list->size()) + 1, MarkerInterface::CIRCLE);
         markers->addFittingConstraint2D(added);
         added->togglePainting(this);
     }

@@ -32,8 +32,7 @@ int meanChannel(float sum, float weight)
 } // namespace
 
 GridResampler::GridResampler(int width, int height, float coverageThreshold)
-    : width(std::max(width, 0)), height(std::max(height, 0)),
-      coverageThreshold(coverageThreshold),
+    : width(std::max(width, 0)), height(std::max(height, 0)), coverageThreshold(coverageThreshold),
       cells(static_cast<std::size_t>(this->width) * static_cast<std::size_t>(this->height)),
       gaussian(gaussianEntries)
 {
@@ -63,8 +62,8 @@ float GridResampler::getCellWeight(int x, int y) const
     return cells[index(x, y)].weight;
 }
 
-void GridResampler::splat(SurfelInterface* s, float u, float v, float* jacobian,
-                          const Vector3D& t1, const Vector3D& t2)
+void GridResampler::splat(SurfelInterface* s, float u, float v, float* jacobian, const Vector3D& t1,
+                          const Vector3D& t2)
 {
     if (s == nullptr || cells.empty())
     {
@@ -119,8 +118,9 @@ void GridResampler::splat(SurfelInterface* s, float u, float v, float* jacobian,
     // One cell to the right and one down, on the surface.
     const Vector3D stepX = (t1 * j11 - t2 * j10) / steps;
     const Vector3D stepY = (t2 * j00 - t1 * j01) / steps;
-    const float cellSize = std::max(std::fabs(j01) + std::fabs(j11), std::fabs(j00) + std::fabs(j10)) /
-                           std::fabs(steps);
+    const float cellSize =
+        std::max(std::fabs(j01) + std::fabs(j11), std::fabs(j00) + std::fabs(j10)) /
+        std::fabs(steps);
 
     // The box is clamped in floats first, so that a footprint far outside the grid cannot
     // overflow the conversion to int.
@@ -146,7 +146,8 @@ void GridResampler::splat(SurfelInterface* s, float u, float v, float* jacobian,
         {
             if (e < cutoff2)
             {
-                const int entry = std::clamp(truncated(e / cutoff2 * gaussianEntries), 0, gaussianEntries - 1);
+                const int entry =
+                    std::clamp(truncated(e / cutoff2 * gaussianEntries), 0, gaussianEntries - 1);
                 const float w = gaussian[static_cast<std::size_t>(entry)];
                 cell->weight += w;
                 cell->positionSum += (p + stepX * dx + stepY * dy) * w;

@@ -351,10 +351,10 @@ bool Parameterization::computeParameterization(bool resample)
     hierarchy.enterFittingConstraints();
 
     status->showMessage(tr("Solving equations..."), -1);
-    hierarchy.setProgress([this](unsigned int level, int iterations, double residual,
-                                 float tolerance)
-                          { showSolverProgress(level, iterations, residual, tolerance); },
-                          progressInterval);
+    hierarchy.setProgress(
+        [this](unsigned int level, int iterations, double residual, float tolerance)
+        { showSolverProgress(level, iterations, residual, tolerance); },
+        progressInterval);
     hierarchy.solve(precision, &runTimes.iterations, &runTimes.levels);
     hierarchy.setProgress(nullptr, 0);
     const float* coordinates = hierarchy.getCoordinates(finest);

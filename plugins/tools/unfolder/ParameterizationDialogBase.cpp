@@ -17,10 +17,10 @@ ParameterizationDialogBase::ParameterizationDialogBase(QWidget* parent)
     setFixedSize(formWidth, formHeight);
     // Return in a settings field runs the parameterization, the dialog's default button, and
     // nothing else.
-    for (QPushButton* button : {form->removeSelected3DButton, form->removeAll3DButton,
-                                form->removeSelected2DButton, form->removeAll2DButton,
-                                form->buttonHelp, form->extensionButton,
-                                form->markPropertyBitmapButton})
+    for (QPushButton* button :
+         {form->removeSelected3DButton, form->removeAll3DButton, form->removeSelected2DButton,
+          form->removeAll2DButton, form->buttonHelp, form->extensionButton,
+          form->markPropertyBitmapButton})
     {
         button->setAutoDefault(false);
     }

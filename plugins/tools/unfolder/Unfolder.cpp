@@ -195,8 +195,8 @@ void Unfolder::handleMousePressEvent(QMouseEvent* event)
         return;
     }
     const QList<Marker3D*>* list = MarkerManager::getInstance()->getFittingConstraints3D();
-    picked = static_cast<Marker3D*>(
-        MarkerUtils::pickMarker(event->position().toPoint(), list, widget));
+    picked =
+        static_cast<Marker3D*>(MarkerUtils::pickMarker(event->position().toPoint(), list, widget));
     if (picked == nullptr)
     {
         MarkerUtils::deselectAll(list, widget);

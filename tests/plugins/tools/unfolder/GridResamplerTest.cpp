@@ -34,11 +34,9 @@ protected:
     void TearDown() override { Scene::destroyInstance(); }
 
     // A footprint of about `cells` cells across, isotropic unless stretched.
-    void splat(GridResampler& resampler, float u, float v, float cells = 1.0f,
-               float stretch = 1.0f)
+    void splat(GridResampler& resampler, float u, float v, float cells = 1.0f, float stretch = 1.0f)
     {
-        float jacobian[4] = {cells / (gridSize - 1), 0.0f, 0.0f,
-                             stretch * cells / (gridSize - 1)};
+        float jacobian[4] = {cells / (gridSize - 1), 0.0f, 0.0f, stretch * cells / (gridSize - 1)};
         resampler.splat(source, u, v, jacobian, Vector3D(1, 0, 0), Vector3D(0, 1, 0));
     }
     static float total(const GridResampler& resampler)
@@ -65,7 +63,8 @@ TEST_F(GridResamplerTest, TheGaussianTableRunsFromAboutOneOverTwoPiToTheCutoff)
 {
     GridResampler resampler(gridSize, gridSize, 0.3f);
     EXPECT_FLOAT_EQ(resampler.getGaussian(0), 0.15915494f);
-    EXPECT_FLOAT_EQ(resampler.getGaussian(1023), static_cast<float>(std::exp(-4.5) * 0.15915493866300567));
+    EXPECT_FLOAT_EQ(resampler.getGaussian(1023),
+                    static_cast<float>(std::exp(-4.5) * 0.15915493866300567));
 }
 
 TEST_F(GridResamplerTest, ASplatCentresOnTheCellOfItsCoordinates)
@@ -75,8 +74,10 @@ TEST_F(GridResamplerTest, ASplatCentresOnTheCellOfItsCoordinates)
         float u, v;
         int x, y;
     };
-    const Case cases[] = {{0.0f, 0.0f, 0, 0}, {1.0f, 1.0f, gridSize - 1, gridSize - 1},
-                          {0.5f, 0.2f, 5, 2}, {0.0f, 1.0f, 0, gridSize - 1}};
+    const Case cases[] = {{0.0f, 0.0f, 0, 0},
+                          {1.0f, 1.0f, gridSize - 1, gridSize - 1},
+                          {0.5f, 0.2f, 5, 2},
+                          {0.0f, 1.0f, 0, gridSize - 1}};
     for (const Case& c : cases)
     {
         GridResampler resampler(gridSize, gridSize, 0.3f);

@@ -293,8 +293,8 @@ TEST_F(ParameterizationRunTest, ASelectionWithoutASurfaceIsRefused)
         {
             plate->getSurfelCollection()->addSurfel(
                 c.place(i), Vector3D(0, 0, 1), Vector3D(), Vector3D(), 0.4f, qRgb(90, 90, 90),
-                0xff000000u, SurfelInterface::SELECTION_1 | SurfelInterface::SELECTED, 0.5f,
-                0.75f, 0.25f, 0.0f, {0.0f, 0.0f}, false);
+                0xff000000u, SurfelInterface::SELECTION_1 | SurfelInterface::SELECTED, 0.5f, 0.75f,
+                0.25f, 0.0f, {0.0f, 0.0f}, false);
         }
         Scene::getInstance()->addObject(plate, true, false);
         selection->updateSelectionCounters();

@@ -107,7 +107,8 @@ protected:
     void pin(SurfelInterface* surfel, float u, float v)
     {
         MarkerManager* markers = MarkerManager::getInstance();
-        const unsigned int id = static_cast<unsigned int>(markers->getFittingConstraints3D()->size()) + 1;
+        const unsigned int id =
+            static_cast<unsigned int>(markers->getFittingConstraints3D()->size()) + 1;
         markers->addFittingConstraint3D(new Marker3D(surfel, false, id, MarkerInterface::CIRCLE));
         markers->addFittingConstraint2D(new Marker2D({u, v}, false, id, MarkerInterface::CIRCLE));
     }

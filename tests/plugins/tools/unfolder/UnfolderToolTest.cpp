@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -96,14 +98,15 @@ TEST_F(UnfolderToolTest, GenerateNeedsSelectionOneAndAsManyTwoAsThreeDimensional
         markers->removeAllFittingConstraints2D();
         for (int i = 0; i < c.markers3D; ++i)
         {
-            markers->addFittingConstraint3D(
-                new Marker3D(surfelAt(-20.0f + 8.0f * i, 0.0f), false,
-                             static_cast<unsigned int>(i + 1), MarkerInterface::CIRCLE));
+            markers->addFittingConstraint3D(new Marker3D(surfelAt(-20.0f + 8.0f * i, 0.0f), false,
+                                                         static_cast<unsigned int>(i + 1),
+                                                         MarkerInterface::CIRCLE));
         }
         for (int i = 0; i < c.markers2D; ++i)
         {
-            markers->addFittingConstraint2D(new Marker2D(
-                {0.2f * i, 0.5f}, false, static_cast<unsigned int>(i + 1), MarkerInterface::CIRCLE));
+            markers->addFittingConstraint2D(new Marker2D({0.2f * i, 0.5f}, false,
+                                                         static_cast<unsigned int>(i + 1),
+                                                         MarkerInterface::CIRCLE));
         }
         EXPECT_EQ(generateButton()->isEnabled(), c.enabled) << c.markers3D << " / " << c.markers2D;
         EXPECT_EQ(control<QLabel>("fittingConstraint3DTextLabel")->text().toInt(), c.markers3D);
@@ -273,4 +276,43 @@ TEST_F(UnfolderToolTest, ClicksOnTheSurfaceAddThreeDimensionalMarkersOnTheSurfel
     EXPECT_LE(std::fabs(p.x), plateStep);
     EXPECT_LE(std::fabs(p.y), plateStep);
     EXPECT_EQ(control<QLabel>("fittingConstraint3DTextLabel")->text(), "1");
+}
+
+// The preview shows the chosen channel of the chosen brush, its alpha on demand; the bitmap view
+// shows the same, and placing markers needs a brush.
+TEST_F(UnfolderToolTest, ThePreviewFollowsTheBrushThePropertyAndTheAlphaSwitch)
+{
+    QLabel* preview = control<QLabel>("propertyPixmapLabel");
+    const auto shown = [&]()
+    { return preview->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_EQ(shown().pixel(3, 5), pixelColour(3, 5));
+    EXPECT_EQ(view()->pixmap().toImage().convertToFormat(QImage::Format_RGB32).pixel(3, 5),
+              pixelColour(3, 5));
+
+    // A brush with a different bitmap, with an alpha channel of its own.
+    QImage plain(brushSize, brushSize, QImage::Format_RGB32);
+    plain.fill(qRgb(10, 200, 30));
+    QImage alpha(brushSize, brushSize, QImage::Format_RGB32);
+    alpha.fill(qRgb(128, 128, 128));
+    Brush* other = new Brush(QStringLiteral("Other"), QSize(brushSize, brushSize));
+    other->setChannel(SurfelInterface::DIFFUSE_COLOR, 1.0f, &plain);
+    other->setAlphaChannel(SurfelInterface::DIFFUSE_COLOR, &alpha);
+    chooser->addAndSelectBrush(other);
+    EXPECT_EQ(tool->getDialog()->getSelectedBrush(), other);
+    EXPECT_EQ(shown().pixel(3, 5), qRgb(10, 200, 30));
+    control<QCheckBox>("showAlphaCheckBox")->setChecked(true);
+    EXPECT_EQ(qRed(shown().pixel(3, 5)), 128);
+
+    // Another property: the brush has no channel for it.
+    QComboBox* properties = control<QComboBox>("propertyComboBox");
+    const int specular = properties->findText("Spec.Color");
+    ASSERT_GE(specular, 0);
+    properties->setCurrentIndex(specular);
+    emit properties->textActivated(properties->currentText());
+    EXPECT_EQ(tool->getDialog()->getChosenProperty(), SurfelInterface::SPECULAR_COLOR);
+    EXPECT_NE(shown().pixel(3, 5), qRgb(128, 128, 128));
+
+    EXPECT_TRUE(control<QPushButton>("markPropertyBitmapButton")->isEnabled());
+    emit chooser->brushChanged(nullptr);
+    EXPECT_FALSE(control<QPushButton>("markPropertyBitmapButton")->isEnabled());
 }
