@@ -1,8 +1,8 @@
 #include "TessalyWindow.h"
 
-#include "DialogCommands.h"
 #include "CameraPositionMenu.h"
 #include "ClipboardCommands.h"
+#include "DialogCommands.h"
 #include "EditActions.h"
 #include "FileCommands.h"
 #include "SelectionCommands.h"

@@ -90,8 +90,8 @@ void SurfelPicker::visitSpans(const QVector<Span>& spans,
 }
 
 void SurfelPicker::gatherSpan(const FrameBufferInterface& frameBuffer, QSize bufferSize,
-                              const Span& span, const SurfelCollection* collection,
-                              Scratch& own, std::vector<SurfelInterface*>& out)
+                              const Span& span, const SurfelCollection* collection, Scratch& own,
+                              std::vector<SurfelInterface*>& out)
 {
     if (span.row < 0 || span.row >= bufferSize.height())
     {

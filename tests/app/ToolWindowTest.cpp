@@ -182,7 +182,8 @@ TEST_F(ToolWindowTest, EveryToolsSettingsShowWholeAndTheirButtonTogglesTheWindow
     EXPECT_TRUE(action->isChecked());
 
     int pagesWithTabs = 0;
-    for (QToolButton* button : ToolManager::getInstance()->getToolBar()->findChildren<QToolButton*>())
+    for (QToolButton* button :
+         ToolManager::getInstance()->getToolBar()->findChildren<QToolButton*>())
     {
         if (!button->isEnabled() || !button->isCheckable())
         {
@@ -201,7 +202,8 @@ TEST_F(ToolWindowTest, EveryToolsSettingsShowWholeAndTheirButtonTogglesTheWindow
             for (int i = 0; i < tabs->count(); ++i)
             {
                 EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
-                    << button->objectName().toStdString() << " tab " << tabs->tabText(i).toStdString();
+                    << button->objectName().toStdString() << " tab "
+                    << tabs->tabText(i).toStdString();
             }
         }
     }

@@ -62,7 +62,6 @@ protected:
     QString dialogPreselectedFilter;
 
 private:
-
     // The answers still waiting for their dialog; they end with the test, which they point to.
     std::vector<QPointer<QTimer>> waitingAnswers;
 };

@@ -475,9 +475,8 @@ bool ScanCodec::isMeshFile(const QString& fileName)
     const QByteArray start = file.read((1 << 20) + 16);
     const ScanFormat::Format suffix = ScanFormat::ofSuffix(fileName);
     ScanFormat::Format format = ScanFormat::recognise(
-        start.constData(),
-        std::min<qint64>(start.size(), FileFormatPluginInterface::probeWindow), file.size(),
-        suffix);
+        start.constData(), std::min<qint64>(start.size(), FileFormatPluginInterface::probeWindow),
+        file.size(), suffix);
     if (format == ScanFormat::Unknown)
     {
         format = suffix;

@@ -26,9 +26,8 @@ ScanOptionsDialog::ScanOptionsDialog(QWidget* parent, const QString& meshName) :
     auto* layout = new QFormLayout(this);
     if (!meshName.isEmpty())
     {
-        auto* about = new QLabel(tr("%1 is a mesh: it is sampled evenly into surfels.")
-                                     .arg(meshName),
-                                 this);
+        auto* about =
+            new QLabel(tr("%1 is a mesh: it is sampled evenly into surfels.").arg(meshName), this);
         about->setObjectName(QStringLiteral("meshName"));
         about->setTextFormat(Qt::PlainText);
         layout->addRow(about);
