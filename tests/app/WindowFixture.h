@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SceneFileTest.h"
+#include "TemporarySettings.h"
 #include "TessalyWindow.h"
 
 class QMessageBox;
@@ -44,6 +45,9 @@ protected:
     QString message() const;
     QStringList objectNames() const;
 
+    // Each test starts without stored settings; a second window in one test finds what the first
+    // stored.
+    TemporarySettings settings;
     QTemporaryDir root;
     QTemporaryDir data;
     QString renderers;
