@@ -11,6 +11,7 @@
 #include <QMetaMethod>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWhatsThis>
 
 #include "DialogFixture.h"
 #include "model/Scene.h"
@@ -317,4 +318,275 @@ TEST_F(MenuTablesTest, EveryEntryInEveryStateOfTheScene)
     ASSERT_EQ(Scene::getInstance()->getNofObjects(), 0u);
     expectMenus(LastObjectDeleted);
     EXPECT_TRUE(objectNames().isEmpty());
+}
+
+namespace
+{
+
+const char* const openHelp =
+    "<img src=\"Resources/FileOpenIcon.png\"> Click this button to open a <em>new file</em>. "
+    "<br><br>You can also select the <b>Open command</b> from the File menu.";
+const char* const saveHelp =
+    "<img src=\"Resources/FileSaveIcon.png\"> Click this button to save the file you are "
+    "editing. <br><br>You will be prompted for a file name.<br><br>You can also select the "
+    "<b>Save command</b> from the File menu.<br><br>";
+
+struct ActionTexts
+{
+    const char* objectName; // empty: found by its menu text
+    const char* text;
+    const char* menuText;
+    const char* whatsThis;
+};
+
+const ActionTexts actionTexts[] = {
+    {"Open Scene", "Open Scene", "&Open Scene", openHelp},
+    {"Add Scene", "Add Scene", "&Add Scene", ""},
+    {"&Close", "&Close", "Close", ""},
+    {"Save", "Save File", "&Save", saveHelp},
+    {"Save As", "Save File As...", "Save &as...", saveHelp},
+    {"", "Export image buffer into image file", "Export image...",
+     "Export the image buffer into an image file of user specified format"},
+    {"Quit", "&Quit", "Quit", ""},
+    {"Cut", "Cut", "&Cut", ""},
+    {"Cut Object", "Cut Object", "Cut O&bject", ""},
+    {"Copy", "Copy", "C&opy", ""},
+    {"Copy Object", "Copy Object", "Co&py Object", ""},
+    {"Paste", "Paste", "&Paste", ""},
+    {"Delete Object", "Delete Object", "&Delete Object", ""},
+    {"Surfel Properties...", "Surfel Properties...", "&Surfel Properties...",
+     "Choose the supported properties for the Surfels."},
+    {"Settings", "Settings...", "S&ettings...", "Configure Tessaly."},
+    {"Animate", "Animate...", "&Animate...", ""},
+    {"Statistics", "Statistics...", "&Statistics...", ""},
+    {"Brush...", "Show Available Brushes", "&Brush...", "View the available brushes."},
+    {"Enable Preview Renderer", "Enable Preview Renderer", "Preview Renderer", ""},
+    {"Tool Settings", "Tool Settings", "&Tool Settings",
+     "Activate the current tool settings, if available."},
+    {"Toggle Selection Visualization", "Toggle Selection Visualization",
+     "Toggle Selection Visualization", ""},
+};
+
+QAction* findAction(const QWidget* window, const ActionTexts& texts)
+{
+    for (QAction* action : window->findChildren<QAction*>())
+    {
+        if (*texts.objectName != '\0' ? action->objectName() == QLatin1String(texts.objectName)
+                                      : action->text() == QLatin1String(texts.menuText))
+        {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+QStringList actionNames(const QToolBar* bar)
+{
+    QStringList names;
+    for (QAction* action : bar->actions())
+    {
+        const QWidget* widget = bar->widgetForAction(action);
+        names << (action->isSeparator()                      ? QStringLiteral("---")
+                  : qobject_cast<const QComboBox*>(widget)   ? widget->objectName()
+                  : !action->objectName().isEmpty()          ? action->objectName()
+                  : widget != nullptr                        ? widget->objectName()
+                                                             : action->text());
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(MenuTablesTest, EveryActionCarriesItsTextsAndHelp)
+{
+    ASSERT_TRUE(startWindow());
+    for (const ActionTexts& texts : actionTexts)
+    {
+        SCOPED_TRACE(texts.menuText);
+        QAction* action = findAction(window, texts);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->objectName(), texts.objectName);
+        EXPECT_EQ(action->iconText(), texts.text);
+        // Tips are read: the text without its mnemonic.
+        EXPECT_EQ(action->toolTip(), QString(texts.text).remove('&'));
+        EXPECT_EQ(action->statusTip(), QString(texts.text).remove('&'));
+        EXPECT_EQ(action->text(), texts.menuText);
+        EXPECT_EQ(action->whatsThis(), texts.whatsThis);
+        EXPECT_EQ(action->parent(), window);
+    }
+    QAction* preview = window->findChild<QAction*>("Enable Preview Renderer");
+    EXPECT_TRUE(preview->isCheckable());
+    EXPECT_EQ(preview->isChecked(), Configuration::getInstance()->isPreviewRendererEnabled());
+}
+
+TEST_F(MenuTablesTest, TheToolBarsHoldTheirButtonsAndTheObjectChooser)
+{
+    ASSERT_TRUE(startWindow());
+    const struct
+    {
+        const char* objectName;
+        const char* title;
+        Qt::ToolBarArea area;
+        QStringList entries;
+    } bars[] = {
+        {"file operations", "File Operations", Qt::TopToolBarArea,
+         {"Open Scene", "Save", "Undo", "Redo", "What's This"}},
+        {"Resource Tool Bar", "Resource Tool Bar", Qt::TopToolBarArea,
+         {"Color Chooser Tool", "Bitmap  Manager Tool", "Brush Chooser Tool"}},
+        {"Tools", "Tools", Qt::LeftToolBarArea,
+         {"Color Picker Tool", "Selection Tool", "Navigation Tool"}},
+        {"Miscellaneous Stuff", "Miscellaneous Stuff", Qt::TopToolBarArea,
+         {"Fit to View", "Enable Preview Renderer", "Tool Settings", "object chooser"}},
+    };
+    const QList<QToolBar*> found = window->findChildren<QToolBar*>();
+    EXPECT_EQ(found.size(), static_cast<qsizetype>(std::size(bars)));
+    for (const auto& bar : bars)
+    {
+        SCOPED_TRACE(bar.objectName);
+        QToolBar* toolBar = window->findChild<QToolBar*>(bar.objectName);
+        ASSERT_NE(toolBar, nullptr);
+        EXPECT_EQ(toolBar->windowTitle(), bar.title);
+        EXPECT_EQ(window->toolBarArea(toolBar), bar.area);
+        EXPECT_EQ(actionNames(toolBar), bar.entries);
+        EXPECT_EQ(toolBar->palette().color(QPalette::Button), QColor(220, 205, 180));
+    }
+    QComboBox* chooser = window->findChild<QComboBox*>("object chooser");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_FALSE(chooser->isEditable());
+    EXPECT_EQ(chooser->minimumWidth(), 120);
+
+    // The toolkit's What's This button, with the program's picture, and the help of the buttons
+    // it explains.
+    QToolBar* fileBar = window->findChild<QToolBar*>("file operations");
+    QAction* whatsThis = window->findChild<QAction*>("What's This");
+    ASSERT_NE(whatsThis, nullptr);
+    auto* whatsThisButton = qobject_cast<QToolButton*>(fileBar->widgetForAction(whatsThis));
+    ASSERT_NE(whatsThisButton, nullptr);
+    EXPECT_FALSE(whatsThisButton->icon().isNull());
+    QWidget* open = fileBar->widgetForAction(window->findChild<QAction*>("Open Scene"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->whatsThis(), openHelp);
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    whatsThisButton->click();
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
+}
+
+TEST_F(MenuTablesTest, TheWindowHasTheSlotsOfItsCommandsInOrder)
+{
+    const QStringList wanted = {
+        "handleToolChanged(const ToolInterface*)",
+        "handleMainRendererChanged()",
+        "handlePreviewRendererChanged()",
+        "load()",
+        "load(QString)",
+        "add()",
+        "add(QString)",
+        "save()",
+        "saveAs()",
+        "close()",
+        "handleSelectAllVisible()",
+        "handleSelectAllActiveObject()",
+        "handleSelectNone()",
+        "handleSelectInvert()",
+        "handleConfiguration()",
+        "handleToolSettings()",
+        "handleImageExport()",
+        "handleAnimation()",
+        "handleStatistics()",
+        "handleSurfelProperties()",
+        "handleViewBrush()",
+        "handleCut()",
+        "handleCutObject()",
+        "handleCopy()",
+        "handleCopyObject()",
+        "handlePaste()",
+        "handleDeleteObject()",
+        "handleEnablePreviewRenderer()",
+        "about()",
+        "aboutQt()",
+        "handleObjectModified()",
+        "handleObjectRenamed()",
+        "handleObjectAdded()",
+        "handleObjectRemoved()",
+        "handleObjectMoved()",
+        "handleObjectChosen(QString)",
+        "handleSelectionChanged(SurfelInterface::Flag)",
+        "handlePreviewRendererEnabled(bool)",
+        "handleToggleSelectionVisualization()",
+    };
+    ASSERT_EQ(wanted.size(), 39);
+    const QMetaObject& meta = TessalyWindow::staticMetaObject;
+    QStringList found;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+    {
+        const QMetaMethod method = meta.method(i);
+        if (method.methodType() == QMetaMethod::Slot && method.access() == QMetaMethod::Public)
+        {
+            found << QString::fromLatin1(method.methodSignature());
+        }
+    }
+    // The window's own slots beyond these come after them.
+    EXPECT_EQ(found.mid(0, wanted.size()), wanted);
+}
+
+// Each command slot does what its entry does.
+TEST_F(MenuTablesTest, TheSlotsDriveTheirCommands)
+{
+    ASSERT_TRUE(startWindow());
+    const QString path = dataPath("two.tly");
+    writeScene(path, QStringLiteral("Tessaly Scene (*.tly)"), {"a", "b"}, 10);
+    window->setCurrentFileFilter(QStringLiteral("Tessaly Scene (*.tly)"));
+    window->load(path);
+    SelectionTool* selection = CoreTools::getInstance()->getSelectionTool();
+    window->handleSelectAllActiveObject();
+    EXPECT_EQ(selection->getSelectionSize(SurfelInterface::SELECTION_1), 10);
+    EXPECT_TRUE(window->findChild<QAction*>("Cut")->isEnabled());
+    window->handleSelectInvert();
+    EXPECT_EQ(selection->getSelectionSize(SurfelInterface::SELECTION_1), 0);
+    EXPECT_FALSE(window->findChild<QAction*>("Cut")->isEnabled());
+    window->handleSelectAllActiveObject();
+    window->handleSelectNone();
+    EXPECT_EQ(selection->getSelectionSize(SurfelInterface::SELECTION_1), 0);
+
+    window->handleCopyObject();
+    EXPECT_TRUE(window->findChild<QAction*>("Paste")->isEnabled());
+    window->handlePaste();
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 3u);
+    window->handleCutObject();
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 2u);
+
+    window->handleStatistics();
+    QWidget* statistics = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        statistics = widget->isVisible() && widget->windowTitle() == "Statistics" ? widget
+                                                                                  : statistics;
+    }
+    EXPECT_NE(statistics, nullptr);
+}
+
+// The Select menu needs a main renderer that can tell the selection tool what is visible.
+TEST_F(WindowTest, TheSelectMenuWaitsForARendererThatCanSelect)
+{
+    ASSERT_TRUE(QFile::remove(renderers + "/RecordingRendererA.so"));
+    ASSERT_TRUE(QFile::copy(TESSALY_FIXTURE_DIR "/RecordingRendererSlow.so",
+                            renderers + "/RecordingRendererSlow.so"));
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("one.tly"), QStringLiteral("Tessaly Scene (*.tly)"), {"A"});
+    window->setCurrentFileFilter(QStringLiteral("Tessaly Scene (*.tly)"));
+    window->load(dataPath("one.tly"));
+    ASSERT_TRUE(window->isScenePresent());
+    QMenu* select = nullptr;
+    QMenu* camera = nullptr;
+    for (QAction* entry : window->menuBar()->actions())
+    {
+        select = entry->text() == "&Select" ? entry->menu() : select;
+        camera = entry->text() == "&Camera" ? entry->menu() : camera;
+    }
+    ASSERT_NE(select, nullptr);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FALSE(select->menuAction()->isEnabled());
+    EXPECT_FALSE(select->actions().first()->isEnabled());
+    EXPECT_TRUE(camera->menuAction()->isEnabled());
 }

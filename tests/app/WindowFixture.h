@@ -24,7 +24,10 @@ protected:
     void TearDown() override;
 
     // Builds the window; false when start-up failed.
-    bool startWindow();
+    bool startWindow(bool resetSettings = false);
+    // Closes the window as the user does, which stores its settings, and starts it again, as a
+    // new run of the program would.
+    bool restartWindow(bool resetSettings = false);
     QString dataPath(const QString& name) const { return data.path() + "/" + name; }
 
     // A scene of objects with the given names and surfels each, written in the given format;
