@@ -191,7 +191,7 @@ void Brush::reportDroppedChannel(const QString& channel, const QString& reason) 
     // The brush is still usable; the user should know what it lacks.
     const QString message =
         QStringLiteral("Brush \"%1\" has no %2 channel: %3").arg(name, channel, reason);
-    qCWarning(resourceLog).noquote() << "Brush: load:" << message;
+    qCDebug(resourceLog).noquote() << "Brush: load:" << message;
     StatusBar::getInstance()->showMessage(message, droppedChannelMessageTimeout);
 }
 

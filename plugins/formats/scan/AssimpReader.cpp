@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <assimp/BaseImporter.h>
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
@@ -276,6 +278,67 @@ bool isTakenByItsReaders(const Assimp::Importer& importer, FolderIOSystem& files
     return false;
 }
 
+// What keeps a COLLADA file from the mesh library, which aborts the program on XML it cannot
+// follow, reserves room for the counts a file declares before it reads a value, and misreads a
+// list of numbers with a word in it as a count of milliards (a small file could take
+// gigabytes). A sound file is well-formed XML, declares no more values than it has bytes, and
+// its lists of numbers hold numbers. Empty when the file may go on.
+QString colladaFault(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        return QString();
+    }
+    const qint64 size = file.size();
+    static const QStringList numberLists = {QStringLiteral("p"), QStringLiteral("v"),
+                                            QStringLiteral("vcount"), QStringLiteral("float_array"),
+                                            QStringLiteral("int_array")};
+    static const QRegularExpression separators(QStringLiteral("\\s+"));
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd())
+    {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+        {
+            continue;
+        }
+        const QStringView declared = xml.attributes().value(QStringLiteral("count"));
+        if (!declared.isEmpty())
+        {
+            bool ok = false;
+            const qint64 count = declared.trimmed().toLongLong(&ok);
+            if (!ok || count < 0 || count > size)
+            {
+                return QStringLiteral("it declares %1 values in %2 bytes")
+                    .arg(declared.left(16).toString())
+                    .arg(size);
+            }
+        }
+        const QString name = xml.name().toString();
+        if (numberLists.contains(name))
+        {
+            const QString list = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            for (const QString& word : list.split(separators, Qt::SkipEmptyParts))
+            {
+                bool ok = false;
+                word.toDouble(&ok);
+                if (!ok)
+                {
+                    return QStringLiteral("its <%1> list holds \"%2\", which is no number")
+                        .arg(name, word.left(16));
+                }
+            }
+        }
+    }
+    if (xml.hasError())
+    {
+        return QStringLiteral("it is no well-formed XML (%1 at line %2)")
+            .arg(xml.errorString())
+            .arg(xml.lineNumber());
+    }
+    return QString();
+}
+
 } // namespace
 
 bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints& points,
@@ -305,6 +368,15 @@ bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints&
             *error = QStringLiteral("it does not read as a %1 file")
                          .arg(QString::fromLatin1(suffix).toUpper());
             return false;
+        }
+        if (std::strcmp(suffix, "dae") == 0)
+        {
+            const QString fault = colladaFault(fileName);
+            if (!fault.isEmpty())
+            {
+                *error = fault;
+                return false;
+            }
         }
         const aiScene* scene = importer.ReadFile(files.getShownName().toStdString(),
                                                  aiProcess_Triangulate | aiProcess_SortByPType |

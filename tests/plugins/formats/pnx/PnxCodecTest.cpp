@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -26,9 +27,14 @@
 #include "PnxMarkerStore.h"
 #include "StatusBar.h"
 #include "Surfel1.h"
+#include "markers/Marker2D.h"
+#include "markers/Marker3D.h"
+#include "markers/MarkerManager.h"
+#include "markers/WidgetOverlay.h"
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "model/SurfelCollection.h"
+#include "plugins/RendererManager.h"
 #include "services/Configuration.h"
 
 namespace
@@ -753,6 +759,19 @@ QVector<Vector3D> positionsOf(Object* object, std::initializer_list<int> indices
     return positions;
 }
 
+// None of the file's first sets holds markers.
+void expectUnmarked(const QString& file, unsigned int sets)
+{
+    pnx::InStream* in = pnx::InStream::open(file.toLocal8Bit().constData(), "");
+    ASSERT_NE(in, nullptr);
+    for (unsigned int set = 0; set < sets; ++set)
+    {
+        ASSERT_EQ(in->seekSurfelSet(set), 0);
+        EXPECT_EQ(in->getFieldUInt32(pnx::SURFEL_SET_MARKER_COUNT, 9), 0u);
+    }
+    pnx::InStream::close(in);
+}
+
 } // namespace
 
 TEST_F(PnxMarkers, AreWrittenOnlyWithStoreMarkers)
@@ -760,14 +779,7 @@ TEST_F(PnxMarkers, AreWrittenOnlyWithStoreMarkers)
     buildMarkedScene(true);
     const QString file = path("unmarked.pnx");
     ASSERT_TRUE(codec.writeToFile(file, false));
-    pnx::InStream* in = pnx::InStream::open(file.toLocal8Bit().constData(), "");
-    ASSERT_NE(in, nullptr);
-    for (unsigned int set = 0; set < 2; ++set)
-    {
-        ASSERT_EQ(in->seekSurfelSet(set), 0);
-        EXPECT_EQ(in->getFieldUInt32(pnx::SURFEL_SET_MARKER_COUNT, 9), 0u);
-    }
-    pnx::InStream::close(in);
+    expectUnmarked(file, 2);
     ASSERT_TRUE(codec.readFromFile(file, false));
     EXPECT_EQ(markers.replaced, 0);
 }
@@ -847,6 +859,249 @@ TEST_F(PnxMarkers, SlotsWithoutSurfelFollowThePinnedOnes)
     {
         EXPECT_EQ(markers.positions[i].u, expectedUs[i]);
     }
+}
+
+namespace
+{
+
+// What a widget's XOR layer changes on its picture: the colour bits.
+QImage drawingOf(QWidget* w)
+{
+    const QImage& layer = WidgetOverlay::of(w)->getImage();
+    QImage drawing(layer.size(), QImage::Format_RGB32);
+    for (int y = 0; y < layer.height(); ++y)
+    {
+        for (int x = 0; x < layer.width(); ++x)
+        {
+            drawing.setPixel(x, y, layer.pixel(x, y) & 0x00ffffffu);
+        }
+    }
+    return drawing;
+}
+
+bool isBlank(const QImage& drawing)
+{
+    for (int y = 0; y < drawing.height(); ++y)
+    {
+        for (int x = 0; x < drawing.width(); ++x)
+        {
+            if (drawing.pixel(x, y) != 0xff000000u)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The program's own markers in the marker manager, the 2D ones on a bitmap view.
+class ProgramMarkers : public PnxFile
+{
+protected:
+    void SetUp() override
+    {
+        PnxFile::SetUp();
+        view.resize(200, 100);
+        reference.resize(200, 100);
+        manager = MarkerManager::getInstance();
+        manager->setWidget2D(&view);
+    }
+    void TearDown() override
+    {
+        MarkerManager::destroyInstance();
+        RendererManager::destroyInstance();
+        PnxFile::TearDown();
+    }
+
+    // Objects "marked" (ten surfels, active) and "other" (four surfels), the marked one first
+    // or last, with constraints on the marked one's surfels 5 and 2 and a third 2D marker that
+    // pairs with nothing. The 2D markers are drawn, as the program keeps them.
+    Object* markScene(bool markedLast)
+    {
+        Object* marked = makeObject("marked", Surfel1::PROPERTY_DESCRIPTOR, 0, 10);
+        Object* other = makeObject("other", Surfel1::PROPERTY_DESCRIPTOR, 1, 4);
+        scene->addObject(markedLast ? other : marked, !markedLast, false);
+        scene->addObject(markedLast ? marked : other, markedLast, false);
+        for (int k = 0; k < 3; ++k)
+        {
+            manager->addFittingConstraint2D(new Marker2D(
+                positions[k], false, static_cast<unsigned int>(k + 1), MarkerInterface::CIRCLE));
+        }
+        manager->addFittingConstraint3D(
+            new Marker3D(surfelAt(marked, 5), false, 1, MarkerInterface::CIRCLE));
+        manager->addFittingConstraint3D(
+            new Marker3D(surfelAt(marked, 2), false, 2, MarkerInterface::CIRCLE));
+        manager->toggleAllFittingConstraint2DVisualization();
+        return marked;
+    }
+
+    // The complete constraints of markScene are back, on surfels at these positions, and the
+    // 3D markers pin surfels of the active object.
+    void expectConstraints(const QVector<Vector3D>& surfelPositions, qsizetype nof3D)
+    {
+        const QList<Marker2D*>& list2D = *manager->getFittingConstraints2D();
+        const QList<Marker3D*>& list3D = *manager->getFittingConstraints3D();
+        ASSERT_EQ(list2D.size(), 2);
+        ASSERT_EQ(list3D.size(), nof3D);
+        SurfelCollection* active = scene->getActiveObject()->getSurfelCollection();
+        for (int k = 0; k < 2; ++k)
+        {
+            EXPECT_EQ(list2D[k]->getNormalX(), positions[k].u);
+            EXPECT_EQ(list2D[k]->getNormalY(), positions[k].v);
+            EXPECT_EQ(list2D[k]->getID(), static_cast<unsigned int>(k + 1));
+            EXPECT_EQ(list2D[k]->getStyle(), MarkerInterface::CIRCLE);
+            EXPECT_FALSE(list2D[k]->isSelected());
+        }
+        for (qsizetype k = 0; k < nof3D; ++k)
+        {
+            EXPECT_TRUE(active->contains(list3D[k]->getSurfel()));
+            EXPECT_EQ(list3D[k]->getSurfel()->getPosition(), surfelPositions[k]);
+            EXPECT_EQ(list3D[k]->getID(), static_cast<unsigned int>(k + 1));
+            EXPECT_EQ(list3D[k]->getStyle(), MarkerInterface::CIRCLE);
+            EXPECT_FALSE(list3D[k]->isSelected());
+        }
+    }
+
+    // The bitmap view shows exactly the 2D markers of the list.
+    void expectDrawnAsListed()
+    {
+        for (Marker2D* marker : *manager->getFittingConstraints2D())
+        {
+            marker->togglePainting(&reference);
+        }
+        const QImage drawing = drawingOf(&view);
+        EXPECT_FALSE(isBlank(drawing));
+        EXPECT_TRUE(drawing == drawingOf(&reference));
+    }
+
+    const MyGeomkit::textureCoordinate positions[3] = {
+        {0.25f, 0.75f}, {0.5f, 0.125f}, {0.875f, 0.5f}};
+    QWidget view;
+    QWidget reference;
+    MarkerManager* manager = nullptr;
+    PnxCodec programCodec;
+};
+
+} // namespace
+
+TEST_F(ProgramMarkers, WithoutStoreMarkersTheFileHoldsNoneAndReadingKeepsThe2DMarkers)
+{
+    markScene(true);
+    const QString file = path("unmarked.pnx");
+    ASSERT_TRUE(programCodec.writeToFile(file, false));
+    expectUnmarked(file, 2);
+
+    const QList<Marker2D*> before = *manager->getFittingConstraints2D();
+    const QImage drawn = drawingOf(&view);
+    ASSERT_TRUE(programCodec.readFromFile(file, false));
+    // The 3D markers went with the objects they pinned; the bitmap's stay as they were.
+    EXPECT_TRUE(manager->getFittingConstraints3D()->isEmpty());
+    EXPECT_EQ(*manager->getFittingConstraints2D(), before);
+    EXPECT_TRUE(drawingOf(&view) == drawn);
+}
+
+namespace
+{
+
+struct MarkedCase
+{
+    const char* name;
+    bool markedLast;
+    bool activeObjectOnly;
+    bool add;
+    // 3D markers back on the active object: all, or none when the marked object is not the
+    // last set read (only its texture positions come back then).
+    qsizetype nof3D;
+};
+
+void PrintTo(const MarkedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProgramMarkersRoundTrip : public ProgramMarkers,
+                                public ::testing::WithParamInterface<MarkedCase>
+{
+};
+
+} // namespace
+
+TEST_P(ProgramMarkersRoundTrip, ReplaceTheMarkersWith3DMarkersOnlyOnTheActiveObject)
+{
+    const MarkedCase& c = GetParam();
+    Object* marked = markScene(c.markedLast);
+    const QVector<Vector3D> pinned = positionsOf(marked, {5, 2});
+    programCodec.setStoreMarkers(true);
+    const QString file = path("marked.pnx");
+    ASSERT_TRUE(programCodec.writeToFile(file, c.activeObjectOnly));
+
+    if (c.add)
+    {
+        // The user's own scene, with markers on its active object.
+        scene->reset(false, false);
+        Object* mine = makeObject("mine", Surfel1::PROPERTY_DESCRIPTOR, 5, 6);
+        scene->addObject(mine, true, false);
+        manager->addFittingConstraint3D(
+            new Marker3D(surfelAt(mine, 0), false, 1, MarkerInterface::CIRCLE));
+    }
+    // The frames asked for while reading, with the 3D markers there were at each.
+    QVector<qsizetype> markersAtFrame;
+    const QObject watcher;
+    QObject::connect(scene, &Scene::renderFrame, &watcher,
+                     [&] { markersAtFrame.append(manager->getFittingConstraints3D()->size()); });
+    ASSERT_TRUE(programCodec.readFromFile(file, c.add));
+    expectConstraints(pinned, c.nof3D);
+    expectDrawnAsListed();
+    // The last frame shows the 3D markers, which the tool draws on every new frame.
+    ASSERT_FALSE(markersAtFrame.isEmpty());
+    EXPECT_EQ(markersAtFrame.last(), c.nof3D);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ProgramMarkersRoundTrip,
+                         ::testing::Values(MarkedCase{"MarkedObjectLast", true, false, false, 2},
+                                           MarkedCase{"MarkedObjectFirst", false, false, false, 0},
+                                           MarkedCase{"MarkedObjectFirstWrittenAlone", false, true,
+                                                      false, 2},
+                                           MarkedCase{"AddedToAScene", true, false, true, 2}),
+                         [](const ::testing::TestParamInfo<MarkedCase>& info)
+                         { return std::string(info.param.name); });
+
+TEST_F(ProgramMarkers, OnlyTheLastMarkedSetsMarkersRemain)
+{
+    // Every set marked: the last one's two constraints replace the others'.
+    const QString file = path("three.pnx");
+    writeSets(file, {{pnx::POSITION, 3, {0, 1, 2}, {0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}},
+                     {pnx::POSITION, 2, {1}, {0.7}, {0.8}},
+                     {pnx::POSITION, 4, {3, 1}, {0.25, 0.5}, {0.75, 0.125}}});
+    markScene(true);
+    ASSERT_TRUE(programCodec.readFromFile(file, false));
+    expectConstraints({Vector3D(3, 0, 0), Vector3D(1, 0, 0)}, 2);
+    expectDrawnAsListed();
+}
+
+TEST_F(ProgramMarkers, AFailedReadLeavesTheMarkersAsTheyWere)
+{
+    markScene(true);
+    programCodec.setStoreMarkers(true);
+    const QString file = path("damaged.pnx");
+    ASSERT_TRUE(programCodec.writeToFile(file, false));
+    writeBytes(file, readBytes(file).chopped(1));
+
+    const QList<Marker2D*> before2D = *manager->getFittingConstraints2D();
+    const QList<Marker3D*> before3D = *manager->getFittingConstraints3D();
+    const QImage drawn = drawingOf(&view);
+    QSignalSpy changed2D(manager, &MarkerManager::fittingConstraints2DChanged);
+    QSignalSpy changed3D(manager, &MarkerManager::fittingConstraints3DChanged);
+    for (bool add : {false, true})
+    {
+        EXPECT_FALSE(programCodec.readFromFile(file, add));
+        EXPECT_FALSE(programCodec.readFromFile(path("missing.pnx"), add));
+    }
+    EXPECT_EQ(*manager->getFittingConstraints2D(), before2D);
+    EXPECT_EQ(*manager->getFittingConstraints3D(), before3D);
+    EXPECT_EQ(changed2D.count(), 0);
+    EXPECT_EQ(changed3D.count(), 0);
+    EXPECT_TRUE(drawingOf(&view) == drawn);
 }
 
 namespace

@@ -610,6 +610,34 @@ TEST_F(ScanCodecTest, ReadsThePlyMeshThatCrashedTheLibrary)
     EXPECT_EQ(surfels->getNofSurfels(), 4u);
 }
 
+// A small COLLADA file that declares far more values than it could hold would make the mesh
+// library reserve gigabytes before it reads one: it is refused first.
+TEST_F(ScanCodecTest, AColladaFileDeclaringMoreValuesThanItHoldsIsRefused)
+{
+    writeBytes(
+        path("claims.dae"),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+        "<library_geometries><geometry id=\"g\"><mesh><source id=\"p\">\n"
+        "<float_array id=\"a\" count=\"900000000\">0 0 0 1 0 0 0 1 0</float_array>\n"
+        "</source></mesh></geometry></library_geometries></COLLADA>\n");
+    EXPECT_EQ(readBack(path("claims.dae")), nullptr);
+    EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("declares 900000000 values"))
+        << StatusBar::getInstance()->getMessage().toStdString();
+
+    // A word in a list of indices, which the library reads as a count of milliards.
+    writeBytes(
+        path("word.dae"),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+        "<library_geometries><geometry id=\"g\"><mesh>\n"
+        "<triangles count=\"1\"><p>0 1 ply 2</p></triangles>\n"
+        "</mesh></geometry></library_geometries></COLLADA>\n");
+    EXPECT_EQ(readBack(path("word.dae")), nullptr);
+    EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("\"ply\", which is no number"))
+        << StatusBar::getInstance()->getMessage().toStdString();
+}
+
 TEST_F(ScanCodecTest, RecognisesTheFormatsByTheirFirstBytes)
 {
     const struct
