@@ -151,10 +151,12 @@ void StoredSettings::restoreDirectories()
             continue;
         }
         const QString stored = settings.value(directory.key).toString();
+        const QString fallback = QString::fromLatin1(directory.defaultValue);
         QString value = stored;
-        if (!isUsableDirectory(stored))
+        // The default stands even where it does not exist: there is nothing else to fall back to.
+        if (stored != fallback && !isUsableDirectory(stored))
         {
-            value = QString::fromLatin1(directory.defaultValue);
+            value = fallback;
             unusable(QStringLiteral("the %1 %2 is gone (now %3)")
                          .arg(QLatin1String(directory.what), quoted(stored), quoted(value)));
         }
