@@ -68,7 +68,9 @@ const char* const brushFlagKeys[] = {"BrushChooser/showBitmaps", "BrushChooser/s
 // The settings dialog offers these bitmap sizes.
 const unsigned smallestBrushPreview = 4;
 const unsigned largestBrushPreview = 512;
-const char* const dialogFolderKey = "FileDialogs/scenes";
+const char* const sceneFolderKey = "FileDialogs/scenes";
+const char* const imageFolderKey = "FileDialogs/images";
+const char* const animationFolderKey = "FileDialogs/animation";
 const char* const geometryKey = "Window/geometry";
 const char* const stateKey = "Window/state";
 const int toolBarStateVersion = 1;
@@ -279,21 +281,28 @@ void StoredSettings::restoreBrushDisplay(BrushChooserTool* chooser)
     chooser->setDisplayParameters(size[0], size[1], flags[0], flags[1], flags[2]);
 }
 
-QString StoredSettings::restoreDialogFolder()
+QString StoredSettings::restoreFolder(const char* key, const char* what, const char* fallback)
 {
-    if (!settings.contains(dialogFolderKey))
+    if (!settings.contains(key))
     {
         return QString();
     }
-    const QString folder = settings.value(dialogFolderKey).toString();
+    const QString folder = settings.value(key).toString();
     if (!isUsableDirectory(folder))
     {
-        unusable(QStringLiteral("the folder of the file dialogs %1 is gone (now the data "
-                                "directory)")
-                     .arg(quoted(folder)));
+        unusable(QStringLiteral("the folder of %1 %2 is gone (now %3)")
+                     .arg(QLatin1String(what), quoted(folder), QLatin1String(fallback)));
         return QString();
     }
     return folder;
+}
+
+StoredSettings::DialogFolders StoredSettings::restoreDialogFolders()
+{
+    const char* const workingDirectory = "the working directory";
+    return {restoreFolder(sceneFolderKey, "the file dialogs", "the data directory"),
+            restoreFolder(imageFolderKey, "the image export", workingDirectory),
+            restoreFolder(animationFolderKey, "the animation", workingDirectory)};
 }
 
 void StoredSettings::restoreWindow(QMainWindow* window)
@@ -310,7 +319,7 @@ void StoredSettings::restoreWindow(QMainWindow* window)
     }
 }
 
-void StoredSettings::save(const QMainWindow* window, const QString& dialogPath)
+void StoredSettings::save(const QMainWindow* window, const DialogFolders& folders)
 {
     QSettings settings;
     settings.setValue(versionKey, layoutVersion);
@@ -350,11 +359,23 @@ void StoredSettings::save(const QMainWindow* window, const QString& dialogPath)
             settings.setValue(brushFlagKeys[i], flags[i]);
         }
     }
-    const QFileInfo dialog(dialogPath);
-    if (!dialogPath.isEmpty())
+    const struct
     {
-        settings.setValue(dialogFolderKey,
-                          dialog.isDir() ? dialog.absoluteFilePath() : dialog.absolutePath());
+        const char* key;
+        const QString& path;
+    } folderPaths[] = {{sceneFolderKey, folders.scenes},
+                       {imageFolderKey, folders.images},
+                       {animationFolderKey, folders.animation}};
+    for (const auto& folder : folderPaths)
+    {
+        // Nothing chosen yet: the dialog keeps starting where it starts.
+        if (folder.path.isEmpty())
+        {
+            settings.remove(folder.key);
+            continue;
+        }
+        const QFileInfo info(folder.path);
+        settings.setValue(folder.key, info.isDir() ? info.absoluteFilePath() : info.absolutePath());
     }
     settings.setValue(geometryKey, window->saveGeometry());
     settings.setValue(stateKey, window->saveState(toolBarStateVersion));

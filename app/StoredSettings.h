@@ -24,19 +24,29 @@ public:
     // Once the renderers are loaded and before they are made.
     void restoreViewing();
     void restoreBrushDisplay(BrushChooserTool* chooser);
-    // The folder the scene file dialogs start in; empty when none is stored or it is gone.
-    QString restoreDialogFolder();
+    // Where the file dialogs start: the scene dialogs, the image export and the animation's
+    // frames. A path is a folder, or for the scenes also a file.
+    struct DialogFolders
+    {
+        QString scenes;
+        QString images;
+        QString animation;
+    };
+    // Each empty when none is stored or it is gone.
+    DialogFolders restoreDialogFolders();
     // Once the tool bars exist.
     void restoreWindow(QMainWindow* window);
     // What the status bar says about the settings; empty when there is nothing to say.
     QString getNote() const;
 
-    // Stores the settings as they are now; dialogPath is a file or a folder.
-    static void save(const QMainWindow* window, const QString& dialogPath);
+    // Stores the settings as they are now.
+    static void save(const QMainWindow* window, const DialogFolders& folders);
 
 private:
     // Remembers what could not be used, for the note.
     void unusable(const QString& what);
+    // fallback: where the dialog starts instead, for the note.
+    QString restoreFolder(const char* key, const char* what, const char* fallback);
 
     QSettings settings;
     bool reset;

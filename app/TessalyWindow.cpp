@@ -227,13 +227,15 @@ bool TessalyWindow::startUp(bool resetSettings)
     }
 
     fileCommands = new FileCommands(this);
-    const QString dialogFolder = stored.restoreDialogFolder();
-    if (!dialogFolder.isEmpty())
+    const StoredSettings::DialogFolders folders = stored.restoreDialogFolders();
+    if (!folders.scenes.isEmpty())
     {
-        fileCommands->setDialogPath(dialogFolder);
+        fileCommands->setDialogPath(folders.scenes);
     }
     editActions = new EditActions(this, fileCommands);
     dialogCommands = new DialogCommands(this);
+    dialogCommands->setImageFolder(folders.images);
+    dialogCommands->setAnimationDirectory(folders.animation);
     setAcceptDrops(true);
 
     createToolBars();
@@ -859,7 +861,8 @@ void TessalyWindow::closeEvent(QCloseEvent* event)
     }
     if (startedUp)
     {
-        StoredSettings::save(this, fileCommands->getDialogPath());
+        StoredSettings::save(this, {fileCommands->getDialogPath(), dialogCommands->getImageFolder(),
+                                    dialogCommands->getAnimationDirectory()});
     }
     event->accept();
 }

@@ -386,11 +386,11 @@ QStringList actionNames(const QToolBar* bar)
     for (QAction* action : bar->actions())
     {
         const QWidget* widget = bar->widgetForAction(action);
-        names << (action->isSeparator()                      ? QStringLiteral("---")
-                  : qobject_cast<const QComboBox*>(widget)   ? widget->objectName()
-                  : !action->objectName().isEmpty()          ? action->objectName()
-                  : widget != nullptr                        ? widget->objectName()
-                                                             : action->text());
+        names << (action->isSeparator()                    ? QStringLiteral("---")
+                  : qobject_cast<const QComboBox*>(widget) ? widget->objectName()
+                  : !action->objectName().isEmpty()        ? action->objectName()
+                  : widget != nullptr                      ? widget->objectName()
+                                                           : action->text());
     }
     return names;
 }
@@ -429,13 +429,21 @@ TEST_F(MenuTablesTest, TheToolBarsHoldTheirButtonsAndTheObjectChooser)
         Qt::ToolBarArea area;
         QStringList entries;
     } bars[] = {
-        {"file operations", "File Operations", Qt::TopToolBarArea,
+        {"file operations",
+         "File Operations",
+         Qt::TopToolBarArea,
          {"Open Scene", "Save", "Undo", "Redo", "What's This"}},
-        {"Resource Tool Bar", "Resource Tool Bar", Qt::TopToolBarArea,
+        {"Resource Tool Bar",
+         "Resource Tool Bar",
+         Qt::TopToolBarArea,
          {"Color Chooser Tool", "Bitmap  Manager Tool", "Brush Chooser Tool"}},
-        {"Tools", "Tools", Qt::LeftToolBarArea,
+        {"Tools",
+         "Tools",
+         Qt::LeftToolBarArea,
          {"Color Picker Tool", "Selection Tool", "Navigation Tool"}},
-        {"Miscellaneous Stuff", "Miscellaneous Stuff", Qt::TopToolBarArea,
+        {"Miscellaneous Stuff",
+         "Miscellaneous Stuff",
+         Qt::TopToolBarArea,
          {"Fit to View", "Enable Preview Renderer", "Tool Settings", "object chooser"}},
     };
     const QList<QToolBar*> found = window->findChildren<QToolBar*>();
@@ -560,8 +568,8 @@ TEST_F(MenuTablesTest, TheSlotsDriveTheirCommands)
     QWidget* statistics = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
     {
-        statistics = widget->isVisible() && widget->windowTitle() == "Statistics" ? widget
-                                                                                  : statistics;
+        statistics =
+            widget->isVisible() && widget->windowTitle() == "Statistics" ? widget : statistics;
     }
     EXPECT_NE(statistics, nullptr);
 }

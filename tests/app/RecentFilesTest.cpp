@@ -1,8 +1,8 @@
 // File → Open Recent: the files opened or saved last, kept between runs.
 #include <gtest/gtest.h>
 
-#include <QMenu>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QUrl>

@@ -45,12 +45,12 @@ std::vector<int> candidateKeys()
     {
         keys.push_back(key);
     }
-    for (int key :
-         {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Backspace, Qt::Key_Delete,
-          Qt::Key_Insert, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Left,
-          Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Equal,
-          Qt::Key_Comma, Qt::Key_Period, Qt::Key_Slash, Qt::Key_Asterisk, Qt::Key_BracketLeft,
-          Qt::Key_BracketRight})
+    for (int key : {Qt::Key_Space,    Qt::Key_Return,      Qt::Key_Escape,      Qt::Key_Backspace,
+                    Qt::Key_Delete,   Qt::Key_Insert,      Qt::Key_Home,        Qt::Key_End,
+                    Qt::Key_PageUp,   Qt::Key_PageDown,    Qt::Key_Left,        Qt::Key_Right,
+                    Qt::Key_Up,       Qt::Key_Down,        Qt::Key_Plus,        Qt::Key_Minus,
+                    Qt::Key_Equal,    Qt::Key_Comma,       Qt::Key_Period,      Qt::Key_Slash,
+                    Qt::Key_Asterisk, Qt::Key_BracketLeft, Qt::Key_BracketRight})
     {
         keys.push_back(key);
     }
@@ -164,7 +164,8 @@ TEST_F(ShortcutsTest, NoKeySequenceIsBoundTwiceInOneContext)
         {
             continue;
         }
-        const QString owner = action->objectName().isEmpty() ? action->text() : action->objectName();
+        const QString owner =
+            action->objectName().isEmpty() ? action->text() : action->objectName();
         for (const QKeySequence& key : action->shortcuts())
         {
             // Shown in a menu only: the window hands these keys over after the current tool.
@@ -186,8 +187,8 @@ TEST_F(ShortcutsTest, NoKeySequenceIsBoundTwiceInOneContext)
     }
     for (auto it = commands.cbegin(); it != commands.cend(); ++it)
     {
-        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << " is bound to "
-                                        << it.value().join(", ").toStdString();
+        EXPECT_EQ(it.value().size(), 1)
+            << it.key().toStdString() << " is bound to " << it.value().join(", ").toStdString();
     }
     EXPECT_EQ(restoreKeys.size(), 10);
 
@@ -213,8 +214,8 @@ TEST_F(ShortcutsTest, NoKeySequenceIsBoundTwiceInOneContext)
             QCoreApplication::sendEvent(window, event);
             return event->isAccepted();
         });
-    for (const char* key : {"Left", "Ctrl+Shift+Down", "Alt+Up", "PgUp", "Home", "+", "-", "C",
-                            "N", "S"})
+    for (const char* key :
+         {"Left", "Ctrl+Shift+Down", "Alt+Up", "PgUp", "Home", "+", "-", "C", "N", "S"})
     {
         EXPECT_EQ(windowKeys.count(key), 1u) << key;
     }
@@ -248,9 +249,8 @@ TEST_F(ShortcutsTest, NoKeySequenceIsBoundTwiceInOneContext)
         toolsWithKeys += keys.empty() ? 0 : 1;
         for (const QString& key : keys)
         {
-            EXPECT_FALSE(commands.contains(key))
-                << key.toStdString() << " is the tool's and "
-                << commands.value(key).join(", ").toStdString();
+            EXPECT_FALSE(commands.contains(key)) << key.toStdString() << " is the tool's and "
+                                                 << commands.value(key).join(", ").toStdString();
             EXPECT_EQ(windowKeys.count(key), 0u) << key.toStdString() << " is the tool's and "
                                                  << "the window's";
         }

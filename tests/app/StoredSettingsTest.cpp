@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -10,8 +12,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "AnimationDialogImpl.h"
 #include "ConfigurationDialogImpl.h"
 #include "DialogFixture.h"
+#include "ImageExportDialogImpl.h"
 #include "resources/BrushChooserTool.h"
 #include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
@@ -156,6 +160,12 @@ TEST_F(WindowTest, StoredValuesThatMakeNoSenseKeepTheirDefaults)
         {"Window/state", QByteArray("not a state"), "the tool bars' places"},
         {"FileDialogs/scenes", "/no/such/folder",
          "the folder of the file dialogs \"/no/such/folder\" is gone (now the data directory)"},
+        {"FileDialogs/images", "/no/such/folder",
+         "the folder of the image export \"/no/such/folder\" is gone (now the working "
+         "directory)"},
+        {"FileDialogs/animation", "/no/such/folder",
+         "the folder of the animation \"/no/such/folder\" is gone (now the working "
+         "directory)"},
         {"Directories/data", "", "the data directory \"\" is gone (now \"Models\")"},
     };
     for (const auto& c : cases)
@@ -191,4 +201,39 @@ TEST_F(WindowTest, TheFileDialogsStartInTheFolderUsedLast)
     answerFileDialog(QStringLiteral("Tessaly Scene (*.tly)"), QString());
     window->load();
     EXPECT_EQ(dialogDirectory, scans);
+}
+
+TEST_F(DialogTest, TheImageExportAndAnimationFoldersSurviveARestart)
+{
+    ASSERT_TRUE(startWindow());
+    QDir(data.path()).mkdir("pictures");
+    QDir(data.path()).mkdir("frames");
+    auto* exporter = open<ImageExportDialogImpl>("File", "Export image...");
+    ASSERT_NE(exporter, nullptr);
+    childOf<QLineEdit>(exporter, "fileNameLineEdit")->setText(dataPath("pictures/shot.png"));
+    auto* animation = open<AnimationDialogImpl>("Camera", "Animate...");
+    ASSERT_NE(animation, nullptr);
+    QLineEdit* directory = childOf<QLineEdit>(animation, "directoryLineEdit");
+    directory->setText(dataPath("frames"));
+    QMetaObject::invokeMethod(animation, "handleDirectoryChanged");
+
+    ASSERT_TRUE(restartWindow());
+    EXPECT_EQ(window->getDialogCommands()->getImageFolder(), dataPath("pictures"));
+    // The export's file dialog starts in that folder while no name is given.
+    exporter = open<ImageExportDialogImpl>("File", "Export image...");
+    ASSERT_NE(exporter, nullptr);
+    QString browsed;
+    dialogs.answer<QFileDialog>(
+        [&browsed](QFileDialog* dialog)
+        {
+            browsed = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+    childOf<QPushButton>(exporter, "browsePushButton")->click();
+    EXPECT_EQ(browsed, dataPath("pictures"));
+    animation = open<AnimationDialogImpl>("Camera", "Animate...");
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(childOf<QLineEdit>(animation, "directoryLineEdit")->text(), dataPath("frames"));
+    EXPECT_TRUE(animation->getFrameFileName(3).startsWith(dataPath("frames/anim00003.")));
+    EXPECT_EQ(settingsNote(window), QString());
 }
