@@ -65,57 +65,37 @@ Vector3D gridPosition(const QVector<SurfelInterface*>& grid, int width, int x, i
     return grid[x + y * width]->getPosition();
 }
 
-SurfelInterface* gridEntry(const QVector<SurfelInterface*>& grid, int width, int height, int x,
-                           int y)
+// The tangents along both grid directions at (x, y), where has(i, j) tells whether the grid
+// holds a point there and at(i, j) gives it: the difference of both neighbours, or twice the
+// difference to the one there is. A direction without neighbours gives a zero tangent.
+template <typename Has, typename At>
+void gridTangents(int x, int y, Has has, At at, Vector3D& tX, Vector3D& tY)
 {
-    if (x < 0 || y < 0 || x >= width || y >= height)
+    auto along = [&](int dx, int dy)
     {
-        return nullptr;
-    }
-    return grid[x + y * width];
-}
-
-// The tangent along one grid direction at a surfel of a sparse grid, from the neighbours
-// that exist; false when it has none.
-bool sparseTangent(SurfelInterface* centre, SurfelInterface* before, SurfelInterface* after,
-                   Vector3D& tangent)
-{
-    if (before && after)
-    {
-        tangent = after->getPosition() - before->getPosition();
-    }
-    else if (before)
-    {
-        tangent = (centre->getPosition() - before->getPosition()) * 2.0f;
-    }
-    else if (after)
-    {
-        tangent = (after->getPosition() - centre->getPosition()) * 2.0f;
-    }
-    else
-    {
-        return false;
-    }
-    return true;
-}
-
-// The tangent along one direction of a complete grid of n samples at index i, where the
-// sample at index k is given by at(k).
-template <typename At> Vector3D completeTangent(int i, int n, At at)
-{
-    if (n < 2)
-    {
+        const bool before = has(x - dx, y - dy);
+        const bool after = has(x + dx, y + dy);
+        if (before && after)
+        {
+            return at(x + dx, y + dy) - at(x - dx, y - dy);
+        }
+        if (before)
+        {
+            return (at(x, y) - at(x - dx, y - dy)) * 2.0f;
+        }
+        if (after)
+        {
+            return (at(x + dx, y + dy) - at(x, y)) * 2.0f;
+        }
         return Vector3D();
-    }
-    if (i == 0)
-    {
-        return (at(1) - at(0)) * 2.0f;
-    }
-    if (i == n - 1)
-    {
-        return (at(n - 1) - at(n - 2)) * 2.0f;
-    }
-    return at(i + 1) - at(i - 1);
+    };
+    tX = along(1, 0);
+    tY = along(0, 1);
+}
+
+bool isZero(const Vector3D& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
 } // namespace
@@ -284,11 +264,23 @@ bool Painter::paint(const QVector<SurfelInterface*>& surfels, int count,
         estimateGridSpacing(surfels);
     }
     stretched = false;
+    QVector<Vector3D> undisplaced;
+    QVector<Vector3D> normals;
     if (position.present())
     {
+        undisplaced.resize(brushWidth * brushHeight);
+        normals.resize(brushWidth * brushHeight);
+        for (int i = 0; i < brushWidth * brushHeight; ++i)
+        {
+            if (surfels[i])
+            {
+                undisplaced[i] = surfels[i]->getPosition();
+                normals[i] = surfels[i]->getNormal();
+            }
+        }
         displace(surfels, zScale, direction);
     }
-    recomputeRadiiAndNormals(surfels, sparseGrid);
+    recomputeRadiiAndNormals(surfels, sparseGrid, undisplaced, normals);
     if (sparseGrid)
     {
         // Grids with holes are never rejected.
@@ -366,10 +358,16 @@ void Painter::displace(const QVector<SurfelInterface*>& grid, float zScale,
     }
 }
 
-void Painter::recomputeRadiiAndNormals(const QVector<SurfelInterface*>& grid, bool sparseGrid)
+void Painter::recomputeRadiiAndNormals(const QVector<SurfelInterface*>& grid, bool sparseGrid,
+                                       const QVector<Vector3D>& undisplaced,
+                                       const QVector<Vector3D>& normals)
 {
     const int w = brushWidth;
     const int h = brushHeight;
+    auto has = [&](int x, int y)
+    { return x >= 0 && y >= 0 && x < w && y < h && (!sparseGrid || grid[x + y * w]); };
+    auto displaced = [&](int x, int y) { return gridPosition(grid, w, x, y); };
+    auto before = [&](int x, int y) { return undisplaced[x + y * w]; };
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
@@ -381,20 +379,11 @@ void Painter::recomputeRadiiAndNormals(const QVector<SurfelInterface*>& grid, bo
             }
             Vector3D tX;
             Vector3D tY;
-            if (sparseGrid)
+            gridTangents(x, y, has, displaced, tX, tY);
+            // A surfel of a grid with holes keeps its shape unless it has neighbours both ways.
+            if (sparseGrid && (isZero(tX) || isZero(tY)))
             {
-                if (!sparseTangent(surfel, gridEntry(grid, w, h, x - 1, y),
-                                   gridEntry(grid, w, h, x + 1, y), tX) ||
-                    !sparseTangent(surfel, gridEntry(grid, w, h, x, y - 1),
-                                   gridEntry(grid, w, h, x, y + 1), tY))
-                {
-                    continue;
-                }
-            }
-            else
-            {
-                tX = completeTangent(x, w, [&](int i) { return gridPosition(grid, w, i, y); });
-                tY = completeTangent(y, h, [&](int i) { return gridPosition(grid, w, x, i); });
+                continue;
             }
             const float radius = 0.5f * std::max(tX.getLength(), tY.getLength());
             if (radius > 4.0f * gridSpacing)
@@ -404,8 +393,36 @@ void Painter::recomputeRadiiAndNormals(const QVector<SurfelInterface*>& grid, bo
             scene->setSurfelRadius(surfel, radius, false);
             if (position.present())
             {
-                scene->setSurfelNormal(surfel, Vector3D::crossProduct(tY, tX).normalized(), false);
+                Vector3D bX;
+                Vector3D bY;
+                gridTangents(x, y, has, before, bX, bY);
+                scene->setSurfelNormal(surfel,
+                                       displacedNormal(Vector3D::crossProduct(tY, tX),
+                                                       Vector3D::crossProduct(bY, bX),
+                                                       normals[x + y * w]),
+                                       false);
             }
         }
     }
+}
+
+Vector3D Painter::displacedNormal(const Vector3D& displaced, const Vector3D& undisplaced,
+                                  const Vector3D& normal)
+{
+    if (isZero(displaced))
+    {
+        return displaced;
+    }
+    // The grid faces the way of the normals it was given, whichever way its rows run.
+    const float side = Vector3D::dotProduct(undisplaced, normal) < 0.0f ? -1.0f : 1.0f;
+    if (isZero(undisplaced) || isZero(normal))
+    {
+        return displaced.normalized() * side;
+    }
+    // The grid was sampled from splats, whose facets its differences see; what the
+    // displacement turned is added to the surface's own normal, so the undisplaced part and
+    // the border shade like the surface around them.
+    const Vector3D turned =
+        normal.normalized() + (displaced.normalized() - undisplaced.normalized()) * side;
+    return isZero(turned) ? displaced.normalized() * side : turned.normalized();
 }

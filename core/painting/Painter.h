@@ -47,7 +47,13 @@ private:
 
     void paintAt(SurfelInterface* surfel, int x, int y, float shininessFactor);
     void displace(const QVector<SurfelInterface*>& grid, float zScale, const Vector3D* direction);
-    void recomputeRadiiAndNormals(const QVector<SurfelInterface*>& grid, bool sparseGrid);
+    // Radii from the displaced grid; with a position channel also normals, from the grid's
+    // positions before (undisplaced) and after displacement and the normals it had.
+    void recomputeRadiiAndNormals(const QVector<SurfelInterface*>& grid, bool sparseGrid,
+                                  const QVector<Vector3D>& undisplaced,
+                                  const QVector<Vector3D>& normals);
+    static Vector3D displacedNormal(const Vector3D& displaced, const Vector3D& undisplaced,
+                                    const Vector3D& normal);
     void estimateGridSpacing(const QVector<SurfelInterface*>& grid);
 
     Scene* scene;

@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QToolBar>
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "DaubLog.h"
 #include "StatusBar.h"
@@ -46,6 +48,44 @@ void discard(SurfelCollection* collection, const QVector<SurfelInterface*>& surf
             surfel->destroy();
         }
     }
+}
+
+// The typical distance between neighbours of a grid with holes (the median over the pairs of
+// row and column neighbours); 0 when no two neighbours are there.
+float sparseGridSpacing(const QVector<SurfelInterface*>& grid, int w, int h)
+{
+    std::vector<float> distances;
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const SurfelInterface* s = grid[x + y * w];
+            const SurfelInterface* right = x + 1 < w ? grid[x + 1 + y * w] : nullptr;
+            const SurfelInterface* below = y + 1 < h ? grid[x + (y + 1) * w] : nullptr;
+            for (const SurfelInterface* n : {right, below})
+            {
+                if (s && n)
+                {
+                    distances.push_back((n->getPosition() - s->getPosition()).getLength());
+                }
+            }
+        }
+    }
+    if (distances.empty())
+    {
+        return 0.0f;
+    }
+    std::nth_element(distances.begin(), distances.begin() + distances.size() / 2, distances.end());
+    return distances[distances.size() / 2];
+}
+
+// A grid with holes whose painted radii grew past four of its spacings: its part over the
+// surface was seen too obliquely to sample it.
+bool isStretched(const QVector<SurfelInterface*>& grid, float spacing)
+{
+    return std::any_of(grid.begin(), grid.end(),
+                       [spacing](const SurfelInterface* s)
+                       { return s && s->getRadius() > 4.0f * spacing; });
 }
 
 } // namespace
@@ -296,11 +336,7 @@ void Daub::stamp()
                                  : QStringLiteral("Paint Stroke"));
     if (brushSampling)
     {
-        // A patch with background pixels has no surface to take a grid from.
-        if (allCovered)
-        {
-            stampBrushSampling(object);
-        }
+        stampBrushSampling(object, allCovered);
     }
     else if (configurationWidget->isSurfaceSampling() &&
              configurationWidget->isConstantFunctionValue())
@@ -309,7 +345,7 @@ void Daub::stamp()
     }
 }
 
-bool Daub::stampBrushSampling(Object* object)
+bool Daub::stampBrushSampling(Object* object, bool allCovered)
 {
     OrthoMapper* mapper = getMapper();
     FrameBufferInterface* patch = mapper->getFrameBuffer();
@@ -320,20 +356,34 @@ bool Daub::stampBrushSampling(Object* object)
     {
         return false;
     }
+    // Where the outline reaches past the surface, the grid keeps holes there and only the part
+    // over the surface is sculpted.
     QVector<SurfelInterface*> grid(w * h, nullptr);
+    int covered = 0;
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
         {
             SurfelInterface* surfel = mapper->insertNewSurfel(collection, x, y);
-            if (surfel == nullptr)
+            if (surfel == nullptr && allCovered)
             {
                 // Covered pixels all have a surfel; a grid with a hole cannot be painted whole.
                 discard(collection, grid);
                 return false;
             }
             grid[x + y * w] = surfel;
+            covered += surfel != nullptr;
         }
+    }
+    const float spacing = allCovered ? 0.0f : sparseGridSpacing(grid, w, h);
+    if (!allCovered && !(spacing > 0.0f))
+    {
+        discard(collection, grid);
+        StatusBar::getInstance()->showMessage(
+            tr("The stamp reaches past the surface and too little of it lies on it: move the "
+               "tool further onto the object"),
+            messageTimeout);
+        return false;
     }
 
     Vector3D carvingDirection;
@@ -344,7 +394,8 @@ bool Daub::stampBrushSampling(Object* object)
         carvingDirection = mapper->setDistancesToToolPlane(positionChannel->getComponent(1));
         direction = &carvingDirection;
     }
-    if (!painter->paint(grid, w * h, {}, mapper->getZScale(), direction, false))
+    if (!painter->paint(grid, w * h, {}, mapper->getZScale(), direction, !allCovered) ||
+        (!allCovered && isStretched(grid, spacing)))
     {
         qCDebug(daubLog, "Daub: stampBrushSampling: stretched stamp rejected");
         StatusBar::getInstance()->showMessage(
@@ -358,11 +409,22 @@ bool Daub::stampBrushSampling(Object* object)
     const QVector<SurfelInterface*> old = patch->getSurfelsInViewFrustum();
     const int n = std::min(patch->getNofSplatInfoEntries(), static_cast<int>(old.size()));
     EditTransaction* transaction = session.getStroke();
-    transaction->surfelsAdded(object, grid.constData(), w * h);
+    QVector<SurfelInterface*> added;
+    added.reserve(covered);
+    std::copy_if(grid.begin(), grid.end(), std::back_inserter(added),
+                 [](const SurfelInterface* s) { return s != nullptr; });
+    transaction->surfelsAdded(object, added.constData(), added.size());
     // The history keeps the old surfels, so that undo can put them back.
     transaction->removeSurfels(object, old.constData(), n);
     transaction->flush();
-    qCDebug(daubLog, "Daub: stampBrushSampling: %d surfels replaced by a %d x %d grid", n, w, h);
+    if (!allCovered)
+    {
+        StatusBar::getInstance()->showMessage(
+            tr("The stamp reaches past the surface: only the part over it was sculpted"),
+            messageTimeout);
+    }
+    qCDebug(daubLog, "Daub: stampBrushSampling: %d surfels replaced by %d of a %d x %d grid", n,
+            covered, w, h);
     return true;
 }
 

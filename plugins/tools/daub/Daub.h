@@ -61,7 +61,7 @@ private:
     float spacing() const;
     void stamp();
     // Replaces the surfels under the tool by a painted grid; false when nothing changed.
-    bool stampBrushSampling(Object* object);
+    bool stampBrushSampling(Object* object, bool allCovered);
     bool stampSurfaceSampling();
 
     QPointer<QToolButton> toolButton;

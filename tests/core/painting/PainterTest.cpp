@@ -204,12 +204,47 @@ TEST_F(PainterTest, NormalDisplacementMovesAlongTheNormalsAndTurnsThem)
     ASSERT_TRUE(painter.paint(surfels, surfels.size(), noCoordinates, 2.0f, nullptr, false));
     EXPECT_EQ(surfels[0]->getPosition(), Vector3D(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(surfels[5]->getPosition(), Vector3D(1.0f, 1.0f, 0.5f));
-    // tY x tX at (1, 0): tX = (2, 0, 0) between its row neighbours, tY = 2 ((1, 1, 0.5) -
-    // (1, 0, 0)) = (0, 2, 1) at the border, so the normal is (0, 2, -4) normalized.
+    // At (1, 0): tX = (2, 0, 0) between its row neighbours, tY = 2 ((1, 1, 0.5) - (1, 0, 0)) =
+    // (0, 2, 1) at the border; the surface there rises towards the ridge, so its normal, on
+    // the side of the normals the grid had, is (0, -2, 4) normalized.
     const Vector3D normal = surfels[1]->getNormal();
     EXPECT_NEAR(normal.x, 0.0f, 1e-6f);
-    EXPECT_NEAR(normal.y, 2.0f / std::sqrt(20.0f), 1e-6f);
-    EXPECT_NEAR(normal.z, -4.0f / std::sqrt(20.0f), 1e-6f);
+    EXPECT_NEAR(normal.y, -2.0f / std::sqrt(20.0f), 1e-6f);
+    EXPECT_NEAR(normal.z, 4.0f / std::sqrt(20.0f), 1e-6f);
+}
+
+// A grid sampled from splats is faceted: its differences give the facets' normals, not the
+// surface's. Where the brush leaves it in place it keeps the normals it had, so it shades
+// like the surface around it; where the brush lifts it, its normals turn as the lift does.
+TEST_F(PainterTest, DisplacementTurnsTheNormalsTheGridHadAndKeepsThemWhereItDoesNotMove)
+{
+    Brush brush("b", brushSize);
+    fill(brush, SurfelInterface::POSITION, false, {0.0f});
+    ChannelComponent* height = brush.getChannel(SurfelInterface::POSITION)->getComponent(0);
+    for (int x = 0; x < brushSize.width(); ++x)
+    {
+        height->setValue(x, 2, 0.5f);
+    }
+    Painter painter(&brush);
+    const QVector<SurfelInterface*> surfels = grid(1.0f);
+    const Vector3D leaning = Vector3D(0.6f, 0.0f, 0.8f);
+    for (SurfelInterface* s : surfels)
+    {
+        s->setNormal(leaning);
+    }
+    ASSERT_TRUE(painter.paint(surfels, surfels.size(), noCoordinates, 1.0f, nullptr, false));
+    // Row 0 and its neighbour row 1 stay where they were.
+    for (int x = 0; x < brushSize.width(); ++x)
+    {
+        const Vector3D n = surfels[x]->getNormal();
+        EXPECT_NEAR(n.x, 0.6f, 1e-6f) << x;
+        EXPECT_NEAR(n.y, 0.0f, 1e-6f) << x;
+        EXPECT_NEAR(n.z, 0.8f, 1e-6f) << x;
+    }
+    // Row 1 sees the lifted row 2 ahead: it leans back from it, by what the lift turned.
+    const Vector3D n = surfels[brushSize.width() + 1]->getNormal();
+    EXPECT_LT(n.y, -0.1f);
+    EXPECT_NEAR(n.getLength(), 1.0f, 1e-5f);
 }
 
 TEST_F(PainterTest, AStretchedCompleteGridIsRejectedBeforeItsColours)

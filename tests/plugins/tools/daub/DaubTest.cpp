@@ -12,6 +12,7 @@
 
 #include "Daub.h"
 #include "RenderedScene.h"
+#include "StatusBar.h"
 #include "ToolMouseEvents.h"
 #include "model/EditHistory.h"
 #include "painting/OrthoMapper.h"
@@ -433,17 +434,36 @@ TEST_F(DaubTest, BrushSamplingRaisesABumpAlongTheNormals)
     EXPECT_GT(flank->getNormal().z, 0.5f);
 }
 
-TEST_F(DaubTest, BrushSamplingOverTheEdgePaintsNothing)
+// A stamp half past the plate's edge sculpts the half over the plate, says so, and is undone
+// whole.
+TEST_F(DaubTest, BrushSamplingOverTheEdgeSculptsThePartOverTheSurface)
 {
     addPlateEvery(2.0f);
     const Snapshot before = snapshot(plate);
     check("samplingBrushRadioButton");
     select(colourBrush);
-    QSignalSpy modified(Scene::getInstance(), &Scene::objectModified);
     click(at(95, 0));
-    EXPECT_EQ(modified.count(), 0);
+    QUndoStack* stack = EditHistory::getInstance()->getUndoStack();
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("only the part over it"));
+    int painted = 0;
+    SurfelCollection* collection = plate->getSurfelCollection();
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        if (s->getDiffuseColor() == paintColour)
+        {
+            ++painted;
+            // The plate's last splats reach 1.6 units past its edge; a brush pixel is 2 units.
+            EXPECT_LT(s->getPosition().x, 104.0f);
+            EXPECT_GT(s->getPosition().x, 78.0f);
+            EXPECT_LT(s->getRadius(), 4.0f);
+        }
+    }
+    // The tool spans x = 79 ... 111: 11 or 12 of the grid's 16 columns lie over the plate.
+    EXPECT_GE(painted, 16 * 11);
+    EXPECT_LE(painted, 16 * 12);
+    stack->undo();
     EXPECT_TRUE(snapshot(plate) == before);
-    EXPECT_EQ(EditHistory::getInstance()->getUndoStack()->count(), 0);
 }
 
 // On the hill, carving with the dome raises the surface up to the dome where it lies lower
