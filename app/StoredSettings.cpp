@@ -234,9 +234,12 @@ void StoredSettings::restoreViewing()
     }
     if (lightStored)
     {
-        if (lightRead)
+        const Vector3D direction(light[0], light[1], light[2]);
+        // A light from nowhere, or one too long to measure, shows nothing lit.
+        const float length = lightRead ? direction.getLength() : 0.0f;
+        if (length > 0.0f && std::isfinite(length))
         {
-            configuration->setLightDirection(Vector3D(light[0], light[1], light[2]));
+            configuration->setLightDirection(direction);
         }
         else
         {

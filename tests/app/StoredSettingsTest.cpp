@@ -153,6 +153,8 @@ TEST_F(WindowTest, StoredValuesThatMakeNoSenseKeepTheirDefaults)
         {"View/nearPlane", 0.0, "the view frustum"},
         {"View/farPlane", 5.0, "the view frustum"},
         {"Lighting/y", "nan", "the light direction"},
+        {"Lighting/z", 0.0, "the light direction"},
+        {"Lighting/x", 1e38, "the light direction"},
         {"Renderers/mainShading", "maybe", "the main renderer's shading"},
         {"BrushChooser/width", 2, "the brush chooser's display"},
         {"BrushChooser/showNames", "yes", "the brush chooser's display"},
