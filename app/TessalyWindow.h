@@ -50,9 +50,6 @@ public:
     // The entries that open the dialogs, and the dialogs.
     DialogCommands* getDialogCommands() const { return dialogCommands; }
     RecentFilesMenu* getRecentFilesMenu() const { return recentFilesMenu; }
-    // What the status bar says about the stored settings once "Ready" has gone; empty when
-    // there is nothing to say or it was said.
-    QString getSettingsNote() const { return settingsNote; }
 
 public slots:
     void handleToolChanged(const ToolInterface* tool);
