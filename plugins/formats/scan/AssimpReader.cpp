@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <QtEndian>
 #include <assimp/BaseImporter.h>
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
@@ -278,6 +279,57 @@ bool isTakenByItsReaders(const Assimp::Importer& importer, FolderIOSystem& files
     return false;
 }
 
+// What keeps a binary glTF file from the mesh library, which reserves room for the lengths
+// its header and chunks declare before it reads them (a small file could take gigabytes): the
+// file must hold every byte they declare. Empty when the file may go on, or is no binary glTF.
+QString binaryGltfFault(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        return QString();
+    }
+    const qint64 size = file.size();
+    const QByteArray header = file.read(20);
+    if (!header.startsWith("glTF") || header.size() < 12)
+    {
+        return QString();
+    }
+    auto word = [](const char* bytes)
+    { return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(bytes)); };
+    const quint32 version = word(header.constData() + 4);
+    const qint64 length = word(header.constData() + 8);
+    auto tooLong = [size](qint64 declared)
+    { return QStringLiteral("it declares %1 bytes in a file of %2").arg(declared).arg(size); };
+    if (length > size)
+    {
+        return tooLong(length);
+    }
+    if (version < 2)
+    {
+        // The first version has one content of a declared length after a 20-byte header.
+        const qint64 content = header.size() < 20 ? size : word(header.constData() + 12);
+        return 20 + content > size ? tooLong(20 + content) : QString();
+    }
+    // From the second version on, chunks of a declared length follow the 12-byte header.
+    for (qint64 offset = 12; offset + 8 <= size;)
+    {
+        file.seek(offset);
+        const QByteArray chunk = file.read(8);
+        if (chunk.size() < 8)
+        {
+            break;
+        }
+        const qint64 end = offset + 8 + word(chunk.constData());
+        if (end > size)
+        {
+            return tooLong(end);
+        }
+        offset = end;
+    }
+    return QString();
+}
+
 // What keeps a COLLADA file from the mesh library, which aborts the program on XML it cannot
 // follow, reserves room for the counts a file declares before it reads a value, and misreads a
 // list of numbers with a word in it as a count of milliards (a small file could take
@@ -363,20 +415,22 @@ bool AssimpReader::read(const QString& fileName, const char* suffix, ScanPoints&
         } handlers{importer};
         importer.SetIOHandler(&files);
         importer.SetProgressHandler(&reading);
+        // The library's readers parse the file already to tell whether they take it.
+        const bool collada = std::strcmp(suffix, "dae") == 0;
+        const bool gltf = std::strcmp(suffix, "glb") == 0 || std::strcmp(suffix, "gltf") == 0;
+        const QString fault = collada ? colladaFault(fileName)
+                              : gltf  ? binaryGltfFault(fileName)
+                                      : QString();
+        if (!fault.isEmpty())
+        {
+            *error = fault;
+            return false;
+        }
         if (!isTakenByItsReaders(importer, files, suffix))
         {
             *error = QStringLiteral("it does not read as a %1 file")
                          .arg(QString::fromLatin1(suffix).toUpper());
             return false;
-        }
-        if (std::strcmp(suffix, "dae") == 0)
-        {
-            const QString fault = colladaFault(fileName);
-            if (!fault.isEmpty())
-            {
-                *error = fault;
-                return false;
-            }
         }
         const aiScene* scene = importer.ReadFile(files.getShownName().toStdString(),
                                                  aiProcess_Triangulate | aiProcess_SortByPType |

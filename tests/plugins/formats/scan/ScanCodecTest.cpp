@@ -553,8 +553,7 @@ std::vector<BadCase> badCases()
          "the vertices have no z property"},
         {"GltfCutShort", "cut.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"meshes\": [",
          "it does not read as a GLTF file"},
-        {"GlbCutShort", "cut.glb", exported("glb2", "glb").left(100),
-         "it does not read as a GLB file"},
+        {"GlbCutShort", "cut.glb", exported("glb2", "glb").left(100), "bytes in a file of 100"},
         {"GlbOfWords", "words.glb", "hello world\n", "it does not read as a GLB file"},
         {"FbxCutShort", "cut.fbx", exported("fbxa", "fbx").left(300), "the mesh does not parse"},
         {"XyzOnlyInvalid", "nan.xyz", "nan 0 0\n0 inf 0\n", "no point has valid coordinates"},
@@ -636,6 +635,46 @@ TEST_F(ScanCodecTest, AColladaFileDeclaringMoreValuesThanItHoldsIsRefused)
     EXPECT_EQ(readBack(path("word.dae")), nullptr);
     EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("\"ply\", which is no number"))
         << StatusBar::getInstance()->getMessage().toStdString();
+}
+
+// A binary glTF header or chunk that declares more bytes than the file holds: the mesh library
+// would reserve them all before reading.
+TEST_F(ScanCodecTest, ABinaryGltfFileDeclaringMoreBytesThanItHoldsIsRefused)
+{
+    auto glb = [](quint32 length, quint32 chunkLength)
+    {
+        QByteArray bytes("glTF");
+        auto add = [&bytes](quint32 value)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                bytes.append(char((value >> (8 * i)) & 0xff));
+            }
+        };
+        add(2);
+        add(length);
+        add(chunkLength);
+        bytes.append("JSON");
+        bytes.append("{\"asset\":{\"version\":\"2.0\"}}");
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"chunk.glb", glb(48, 0x800003d4u)},
+        {"header.glb", glb(0x7fffffffu, 28)},
+        // Content decides: the same file without a suffix.
+        {"nosuffix", glb(48, 0x800003d4u)},
+    };
+    for (const auto& c : cases)
+    {
+        writeBytes(path(c.name), c.bytes);
+        EXPECT_EQ(readBack(path(c.name)), nullptr) << c.name;
+        EXPECT_TRUE(StatusBar::getInstance()->getMessage().contains("declares"))
+            << c.name << ": " << StatusBar::getInstance()->getMessage().toStdString();
+    }
 }
 
 TEST_F(ScanCodecTest, RecognisesTheFormatsByTheirFirstBytes)
