@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <random>
 
 namespace
 {
 
 const double pi = 3.14159265358979;
+const char cloudMagic[8] = {'B', 'E', 'N', 'C', 'H', 'C', 'L', '1'};
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 } // namespace
 
@@ -83,4 +92,45 @@ void benchViewMatrix(const BenchBounds& bounds, int v, int count, float* m)
         m[row * 4 + 3] = 0.0f;
     }
     m[15] = 1.0f;
+}
+
+// The file: the magic, the count, the bounds, then the records, in this machine's byte order.
+bool benchWriteCloud(const BenchCloud& cloud, const char* path)
+{
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "wb"));
+    const uint64_t count = cloud.surfels.size();
+    bool written =
+        file && std::fwrite(cloudMagic, sizeof cloudMagic, 1, file.get()) == 1 &&
+        std::fwrite(&count, sizeof count, 1, file.get()) == 1 &&
+        std::fwrite(&cloud.bounds, sizeof cloud.bounds, 1, file.get()) == 1 &&
+        std::fwrite(cloud.surfels.data(), sizeof(BenchSurfel), count, file.get()) == count;
+    return written && std::fflush(file.get()) == 0;
+}
+
+bool benchReadCloud(const char* path, BenchCloud* cloud)
+{
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    char magic[sizeof cloudMagic];
+    uint64_t count = 0;
+    if (!file || std::fread(magic, sizeof magic, 1, file.get()) != 1 ||
+        std::memcmp(magic, cloudMagic, sizeof magic) != 0 ||
+        std::fread(&count, sizeof count, 1, file.get()) != 1 ||
+        std::fread(&cloud->bounds, sizeof cloud->bounds, 1, file.get()) != 1)
+    {
+        return false;
+    }
+    // The count must match what the file still holds before anything is allocated for it.
+    const long start = std::ftell(file.get());
+    if (start < 0 || std::fseek(file.get(), 0, SEEK_END) != 0)
+    {
+        return false;
+    }
+    const long end = std::ftell(file.get());
+    if (end < start || static_cast<uint64_t>(end - start) != count * sizeof(BenchSurfel) ||
+        std::fseek(file.get(), start, SEEK_SET) != 0)
+    {
+        return false;
+    }
+    cloud->surfels.resize(count);
+    return std::fread(cloud->surfels.data(), sizeof(BenchSurfel), count, file.get()) == count;
 }

@@ -30,6 +30,11 @@ struct BenchCloud
 // A closed sphere of n surfels whose disks overlap, shuffled, off the origin at an odd scale.
 BenchCloud benchSphereCloud(int n);
 
+// A cloud in a plain file of its own (see make_bench_scan), so that the renderer and the OpenGL
+// point viewer draw the same scan; false when the file is missing or not whole.
+bool benchWriteCloud(const BenchCloud& cloud, const char* path);
+bool benchReadCloud(const char* path, BenchCloud* cloud);
+
 // The column-major viewing matrix of view v of count, looking at the bounds' front from up to 35
 // degrees aside, the model filling most of a 30 degree view; the camera looks down -z.
 void benchViewMatrix(const BenchBounds& bounds, int v, int count, float* matrix);

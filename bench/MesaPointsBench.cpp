@@ -1,5 +1,6 @@
 // A plain OpenGL point viewer on Mesa's software rasterizer, for comparison with the Splatter
-// benchmark: the same shuffled million surfels from the same views, drawn as lit GL_POINTS sized
+// benchmark: the same shuffled million surfels from the same views (a sphere, and the scan that
+// TESSALY_BENCH_CLOUD names), drawn as lit GL_POINTS sized
 // by their radius, with a depth test, into an off-screen frame buffer of an EGL context without a
 // window. Mesa's llvmpipe takes its number of threads from LP_NUM_THREADS.
 #define EGL_EGLEXT_PROTOTYPES
@@ -206,18 +207,29 @@ struct Viewer
     Viewer& operator=(const Viewer&) = delete;
 };
 
-const BenchCloud& sphere()
+const BenchCloud* sphere()
 {
     static const BenchCloud cloud = benchSphereCloud(1000000);
-    return cloud;
+    return &cloud;
 }
 
-} // namespace
+const BenchCloud* scanCloud()
+{
+    static BenchCloud cloud;
+    static const bool read = std::getenv("TESSALY_BENCH_CLOUD") != nullptr &&
+                             benchReadCloud(std::getenv("TESSALY_BENCH_CLOUD"), &cloud);
+    return read ? &cloud : nullptr;
+}
 
 // One frame: clear, draw every point, wait for the rasterizer; arg: pixels.
-static void DrawShuffledSpherePoints(benchmark::State& state)
+void drawPoints(benchmark::State& state, const BenchCloud* points)
 {
-    const BenchCloud& cloud = sphere();
+    if (points == nullptr)
+    {
+        state.SkipWithError("TESSALY_BENCH_CLOUD names no readable cloud");
+        return;
+    }
+    const BenchCloud& cloud = *points;
     const int size = static_cast<int>(state.range(0));
     Viewer viewer(cloud.surfels, size);
     if (!viewer.error.empty())
@@ -263,10 +275,24 @@ static void DrawShuffledSpherePoints(benchmark::State& state)
     state.counters["lp_threads"] = threads != nullptr ? std::atof(threads) : 0.0;
     state.SetLabel(viewer.renderer);
 }
-BENCHMARK(DrawShuffledSpherePoints)
-    ->ArgName("pixels")
-    ->Arg(512)
-    ->Arg(1024)
-    ->Iterations(4 * views)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+
+void arguments(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("pixels")->Arg(512)->Arg(1024)->Iterations(4 * views)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
+}
+
+} // namespace
+
+// The names are those the Splatter benchmark asks for when it runs this program.
+static void DrawSphere(benchmark::State& state)
+{
+    drawPoints(state, sphere());
+}
+BENCHMARK(DrawSphere)->Apply(arguments);
+
+static void DrawScanCloud(benchmark::State& state)
+{
+    drawPoints(state, scanCloud());
+}
+BENCHMARK(DrawScanCloud)->Apply(arguments);

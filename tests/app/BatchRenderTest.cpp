@@ -123,6 +123,8 @@ TEST_F(BatchRenderTest, ThePictureIsTheWindowsPixelForPixel)
         std::function<void()> moves;
     } cases[] = {
         {"scan.slf", {"--size", "160x120"}, QSize(160, 120), nullptr},
+        // The picture does not depend on the threads that draw it.
+        {"scan.slf", {"--size", "160x120", "--threads", "3"}, QSize(160, 120), nullptr},
         {"pair.tly", {"--size", "120x160"}, QSize(120, 160), nullptr},
         {"pair.tly", {"--size", "150x150", "--fit"}, QSize(150, 150), fit},
         {"scan.slf",
@@ -153,6 +155,8 @@ TEST_F(BatchRenderTest, ThePictureIsTheWindowsPixelForPixel)
         const BatchResult result =
             runTessaly(QStringList{"--render", file, "-o", picture} + c.options, root.path());
         ASSERT_EQ(result.status, 0) << result.err.toStdString();
+        // Nothing ignored, nothing to warn of.
+        EXPECT_FALSE(result.err.contains(QStringLiteral("warning"))) << result.err.toStdString();
         EXPECT_EQ(result.out, QStringLiteral("Wrote %1 (%2x%3)\n")
                                   .arg(picture)
                                   .arg(c.size.width())

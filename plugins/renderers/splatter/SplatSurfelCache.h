@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstdint>
 #include <vector>
 
 #include "SplatRasterizer.h"
@@ -8,14 +9,39 @@
 class WorkerPool;
 class SurfelCollection;
 
-// The attributes that the set-up reads of a collection's surfels, in plain arrays, so that a
-// frame reads no surfel through its virtual getters. Filled again whenever the collection's
-// revision changes.
+// The attributes that the set-up reads of a collection's surfels, an array for each, so that a
+// frame reads no surfel through its virtual getters and reads lanes of surfels at once. The arrays
+// are padded with zeros to whole lanes; a zero radius draws nothing. Filled again whenever the
+// collection's revision changes.
 struct SplatSurfelCache
 {
+    static constexpr int lanes = 8;
     quint64 revision = 0; // no collection has it
+    int count = 0;
     std::vector<SurfelInterface*> surfels;
-    std::vector<SplatSurfelRecord> records;
+    std::vector<float> position[3];
+    std::vector<float> normal[3];
+    std::vector<float> radius;
+    std::vector<uint32_t> diffuseColor;
+    std::vector<uint32_t> specularColor;
+    std::vector<int32_t> flags;
+    std::vector<float> ambientCoefficient;
+    std::vector<float> diffuseCoefficient;
+    std::vector<float> specularCoefficient;
+    std::vector<int32_t> exponent;
+    // Attributes that all surfels share bit for bit, as scans mostly share their lighting
+    // values: the set-up reads only the first, so a frame reads less memory. By the index of the
+    // attribute from radius on, in the order above.
+    static constexpr int nofShareable = 8;
+    bool shared[nofShareable] = {};
+    // What one range of surfels shares: the bits of its first value of each shareable
+    // attribute, and whether all its values have them; scratch of the update.
+    struct RangeShares
+    {
+        uint32_t first[nofShareable];
+        bool same[nofShareable];
+    };
+    std::vector<RangeShares> rangeShares;
     unsigned long long lastUse = 0; // the frame that last drew it
 };
 

@@ -36,7 +36,7 @@ Splatter::Splatter() : tileFrame(std::make_unique<SplatTileFrame>())
             &Splatter::handleConfigurationApplied);
     connect(&configuration, &SplatterConfiguration::threadCountChanged, this,
             &Splatter::handleThreadCountChanged);
-    threadPool.setThreadCount(configuration.getThreadCount());
+    threadCount = configuration.getThreadCount();
 }
 
 Splatter::~Splatter()
@@ -301,16 +301,19 @@ void Splatter::drawObjects(int attributes, bool allObjects)
     // and no pixel keeps the object of an earlier frame.
     frameBuffer->startFrame();
     ++frameCount;
-    if (tilingEnabled)
+    WorkerPool* pool = WorkerPool::getInstance();
+    Scene* scene = Scene::getInstance();
+    const bool tiled =
+        tilingEnabled && static_cast<int>(scene->getNofObjects()) <= splatLargestTilePasses;
+    if (tiled)
     {
-        splatTilesBegin(tileFrame.get(), engine.get(), threadPool.getThreadCount());
+        splatTilesBegin(tileFrame.get(), engine.get(), pool, threadCount);
     }
     else
     {
         frameBuffer->clearObjects(0, 0, renderWidth - 1, renderHeight - 1);
         splatBeginFrame(engine.get());
     }
-    Scene* scene = Scene::getInstance();
     Object* activeObject = scene->getActiveObject();
     SplatRect rect = {renderWidth - 1, renderHeight - 1, 0, 0};
     frameRevisions.clear();
@@ -330,10 +333,10 @@ void Splatter::drawObjects(int attributes, bool allObjects)
         splatSetModeBits(engine.get(), SPLAT_SELECTION_TINT,
                          active && selectionVisualizationEnabled);
         setObjectTransformation(object);
-        if (tilingEnabled)
+        if (tiled)
         {
-            splatUpdateCache(cache, object->getSurfelCollection(), &threadPool);
-            splatTilesSetUp(tileFrame.get(), engine.get(), cache, object, &threadPool);
+            splatUpdateCache(cache, object->getSurfelCollection(), pool);
+            splatTilesSetUp(tileFrame.get(), engine.get(), cache, object, pool);
         }
         else
         {
@@ -341,9 +344,9 @@ void Splatter::drawObjects(int attributes, bool allObjects)
         }
     }
     splatSetModeBits(engine.get(), SPLAT_SELECTION_TINT, selectionVisualizationEnabled);
-    if (tilingEnabled)
+    if (tiled)
     {
-        splatTilesDraw(tileFrame.get(), engine.get(), &threadPool);
+        splatTilesDraw(tileFrame.get(), engine.get(), pool);
     }
     else
     {
@@ -450,7 +453,7 @@ void Splatter::handleTwoSidedNormalsChanged(const bool enable)
 
 void Splatter::handleThreadCountChanged(const int threads)
 {
-    threadPool.setThreadCount(threads);
+    threadCount = threads;
 }
 
 void Splatter::handleConfigurationApplied()

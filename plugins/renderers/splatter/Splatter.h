@@ -67,7 +67,8 @@ public:
     // the reference that the tiled picture matches bit for bit.
     void setTilingEnabled(bool enable) { tilingEnabled = enable; }
     bool isTilingEnabled() const { return tilingEnabled; }
-    int getThreadCount() const { return threadPool.getThreadCount(); }
+    // Threads of the program's worker pool that draw a frame, at most; the setting of the page.
+    int getThreadCount() const { return threadCount; }
 
 public slots:
     void handleObjectModified();
@@ -113,7 +114,7 @@ private:
     bool selectionVisualizationEnabled = true;
     int renderWidth = -1;
     int renderHeight = -1;
-    WorkerPool threadPool;
+    int threadCount = 1;
     bool tilingEnabled = true;
     std::unique_ptr<SplatTileFrame> tileFrame;
     // The surfels of every collection drawn, by collection; dropped with the collection's object.

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QThread>
+#include <QVariant>
 #include <algorithm>
 
 namespace
@@ -62,6 +63,18 @@ void SplatterConfiguration::apply()
         }
     }
     emit configurationApplied();
+}
+
+bool SplatterConfiguration::setOption(const QString& name, const QVariant& value)
+{
+    bool ok = false;
+    const int threads = value.toInt(&ok);
+    if (name != QLatin1String("threads") || !ok || threads < 1)
+    {
+        return false;
+    }
+    setThreadCount(threads);
+    return true;
 }
 
 void SplatterConfiguration::setCutoffRadius(float radius)

@@ -16,6 +16,8 @@ public:
     // The page is a child of parent and is not owned here.
     QWidget* createConfigurationWidget(QWidget* parent) override;
     void apply() override;
+    // "threads": a whole number of at least one, as setThreadCount() takes it.
+    bool setOption(const QString& name, const QVariant& value) override;
 
     void setCutoffRadius(float radius);
     float getCutoffRadius() const { return cutoffRadius; }

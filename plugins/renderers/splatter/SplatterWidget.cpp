@@ -134,9 +134,18 @@ void SplatterWidget::clearOverlay()
     {
         overlay = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         opaqueLayer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        overlay.fill(0);
+        opaqueLayer.fill(Qt::transparent);
     }
-    overlay.fill(0);
-    opaqueLayer.fill(Qt::transparent);
+    // A layer out of use is clear already; every frame comes here, the layers are as large.
+    if (overlayInUse)
+    {
+        overlay.fill(0);
+    }
+    if (opaqueInUse)
+    {
+        opaqueLayer.fill(Qt::transparent);
+    }
     if (overlayInUse || opaqueInUse)
     {
         overlayInUse = false;

@@ -7,12 +7,15 @@
 #include "SplatEngine.h"
 #include "model/Scene.h"
 #include "model/SurfelInterface.h"
+#include "services/WorkerPool.h"
 
 namespace
 {
 
 const int listGrowth = 32;
 const int splatInfoGrowth = 1024;
+// Rows whose visible-surfel lists one task empties.
+const int listRowsPerTask = 16;
 // Qt's 32-bit RGB images keep the unused top byte at 0xff.
 const QRgb opaque = 0xff000000u;
 
@@ -35,10 +38,12 @@ void SurfelGPFrameBuffer::allocate(QSize newSize)
     if (newSize.width() > 0 && newSize.height() > 0)
     {
         lists.resize(static_cast<size_t>(newSize.width()) * newSize.height());
+        objects.assign(lists.size(), nullptr);
         image = QImage(newSize, QImage::Format_RGB32);
     }
     else
     {
+        objects.clear();
         image = QImage();
     }
 }
@@ -49,11 +54,20 @@ void SurfelGPFrameBuffer::emptyLists()
     {
         return;
     }
-    for (PixelList& list : lists)
-    {
-        list.count = 0;
-        list.surfels.reset();
-    }
+    const int rows = size.height();
+    const int width = size.width();
+    WorkerPool::getInstance()->run(
+        (rows + listRowsPerTask - 1) / listRowsPerTask,
+        [this, rows, width](int task, int)
+        {
+            const size_t end = static_cast<size_t>(std::min(rows, (task + 1) * listRowsPerTask)) *
+                               static_cast<size_t>(width);
+            for (size_t i = static_cast<size_t>(task) * listRowsPerTask * width; i < end; ++i)
+            {
+                lists[i].count = 0;
+                lists[i].surfels.reset();
+            }
+        });
     listsInUse = false;
 }
 
@@ -77,12 +91,10 @@ void SurfelGPFrameBuffer::startFrame()
 
 void SurfelGPFrameBuffer::clearObjects(int x0, int y0, int x1, int y1)
 {
-    for (int y = y0; y <= y1; ++y)
+    for (int y = y0; y <= y1 && x0 <= x1; ++y)
     {
-        for (int x = x0; x <= x1; ++x)
-        {
-            lists[listIndex(x, y)].object = nullptr;
-        }
+        std::fill(objects.begin() + listIndex(x0, y), objects.begin() + listIndex(x1, y) + 1,
+                  nullptr);
     }
 }
 
@@ -395,4 +407,34 @@ void SurfelGPFrameBuffer::appendSplatInfo(SurfelInterface* surfel,
     splatCentres[nofSplatInfoEntries] = centre;
     splats[nofSplatInfoEntries] = splat;
     ++nofSplatInfoEntries;
+}
+
+int SurfelGPFrameBuffer::reserveSplatInfo(int count)
+{
+    const int first = nofSplatInfoEntries;
+    const int needed = first + count;
+    if (needed > splatSurfels.size())
+    {
+        // As many steps as appending one by one would take.
+        const int steps = (needed - static_cast<int>(splatSurfels.size()) + splatInfoGrowth - 1) /
+                          splatInfoGrowth;
+        const int grown = static_cast<int>(splatSurfels.size()) + steps * splatInfoGrowth;
+        splatSurfels.resize(grown);
+        splatCentres.resize(grown);
+        splats.resize(grown);
+    }
+    splatSurfelData = splatSurfels.data();
+    splatCentreData = splatCentres.data();
+    splatData = splats.data();
+    nofSplatInfoEntries = needed;
+    return first;
+}
+
+void SurfelGPFrameBuffer::setSplatInfoAt(int index, SurfelInterface* surfel, float xs, float ys,
+                                         float z, float m00, float m01, float m11,
+                                         const int* bounds)
+{
+    splatSurfelData[index] = surfel;
+    splatCentreData[index] = {xs, static_cast<float>(size.height()) - ys};
+    splatData[index] = {z, {m00, m01, m01, m11}, {bounds[0], bounds[1], bounds[2], bounds[3]}};
 }

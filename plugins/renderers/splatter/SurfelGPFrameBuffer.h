@@ -45,10 +45,10 @@ public:
     SurfelInterface* getSurfel(int x, int y) override;
     void resetPosition(int x, int y) override;
     bool isPixelCovered(int x, int y) const override;
-    Object* getObjectAtPixel(int x, int y) const override { return lists[listIndex(x, y)].object; }
+    Object* getObjectAtPixel(int x, int y) const override { return objects[listIndex(x, y)]; }
     void setObjectAtPixel(int x, int y, Object* object) override
     {
-        lists[listIndex(x, y)].object = object;
+        objects[listIndex(x, y)] = object;
     }
     bool allPixelsCovered() override;
     QImage* getZImage() const override;
@@ -75,11 +75,20 @@ public:
     const SplatPixel* getSplatPixels() const { return splatPixels; }
     // One row of the picture, for writing a whole row at once.
     QRgb* getImageRow(int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
-    // Empties the visible-surfel lists and the splat information, for a frame drawn from scratch.
+    // Empties the visible-surfel lists and the splat information, for a frame drawn from scratch;
+    // the lists on the program's worker threads.
     void startFrame();
     // Forgets the object of the pixels of image rows [y0, y1], columns [x0, x1]; a frame drawn
     // from scratch does so for every pixel, tile by tile or at once.
     void clearObjects(int x0, int y0, int x1, int y1);
+    // The object of every pixel, rows top down, width() apart; threads may write disjoint
+    // pixels.
+    Object** getObjectPixels() { return objects.data(); }
+    // Makes room for count more splat information entries, grown as when they come one by one,
+    // and returns the index of the first; setSplatInfoAt then fills them, from any thread.
+    int reserveSplatInfo(int count);
+    void setSplatInfoAt(int index, SurfelInterface* surfel, float xs, float ys, float z, float m00,
+                        float m01, float m11, const int* bounds);
 
     // For the rasterizer, which may draw disjoint pixels from several threads: it announces a
     // pass that keeps lists once, then appends to and empties the lists of pixels inside the
@@ -105,7 +114,6 @@ private:
     {
         unsigned int count = 0;
         std::unique_ptr<QVector<SurfelInterface*>> surfels;
-        Object* object = nullptr;
     };
 
     bool isInside(int x, int y) const
@@ -129,10 +137,15 @@ private:
     QSize size;
     std::vector<PixelList> lists;
     bool listsInUse = false;
+    std::vector<Object*> objects; // per pixel, as the lists
     QImage image;
     SplatPixel* splatPixels = nullptr;
     int nofSplatInfoEntries = 0;
     QVector<SurfelInterface*> splatSurfels;
     QVector<MyGeomkit::textureCoordinate> splatCentres;
     QVector<MyGeomkit::splat> splats;
+    // Where setSplatInfoAt writes, taken by reserveSplatInfo.
+    SurfelInterface** splatSurfelData = nullptr;
+    MyGeomkit::textureCoordinate* splatCentreData = nullptr;
+    MyGeomkit::splat* splatData = nullptr;
 };

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "SplatInstructions.h"
 #include "Splatter.h"
 #include "Surfel1.h"
 #include "model/EditHistory.h"
@@ -168,7 +170,7 @@ TEST_F(TiledFrames, MatchTheFrameDrawnSplatBySplatWhateverTheNumberOfThreads)
             Renderer untiled(size, false, 1);
             untiled.splatter->renderFrame(attributes, true);
             const Frame expected(*untiled.splatter);
-            for (int threads : {1, 2, 7})
+            for (int threads : {1, 2, 7, std::max(QThread::idealThreadCount(), 1)})
             {
                 Renderer tiled(size, true, threads);
                 ASSERT_EQ(tiled.splatter->getThreadCount(), threads);
@@ -347,4 +349,147 @@ TEST_F(TiledFrames, DrawOnAllCoresUnlessThePageSaysOtherwise)
     EXPECT_EQ(configuration->getThreadCount(), 1);
     EXPECT_EQ(threads->value(), 1);
     EXPECT_EQ(renderer.splatter->getThreadCount(), 1);
+
+    // The command line sets it by name; what does not suit leaves it as it is.
+    EXPECT_TRUE(configuration->setOption(QStringLiteral("threads"), 3));
+    EXPECT_EQ(renderer.splatter->getThreadCount(), 3);
+    EXPECT_EQ(threads->value(), 3);
+    EXPECT_TRUE(configuration->setOption(QStringLiteral("threads"), QStringLiteral("6")));
+    EXPECT_EQ(renderer.splatter->getThreadCount(), 6);
+    const struct
+    {
+        const char* name;
+        QVariant value;
+    } refused[] = {{"threads", 0}, {"threads", -2}, {"threads", QStringLiteral("many")},
+                   {"threads", QVariant()}, {"samples", 4}, {"Threads", 4}};
+    for (const auto& option : refused)
+    {
+        EXPECT_FALSE(configuration->setOption(QString::fromLatin1(option.name), option.value))
+            << option.name << " " << option.value.toString().toStdString();
+    }
+    EXPECT_EQ(configuration->getThreadCount(), 6);
+    EXPECT_EQ(changed.count(), 4);
+}
+
+TEST_F(TiledFrames, AreTheSameWithAndWithoutVectorInstructions)
+{
+    if (!splatAreVectorInstructionsAvailable())
+    {
+        GTEST_SKIP() << "the processor has no AVX2";
+    }
+    // Surfels of every kind the set-up tells apart: odd shininesses, all flags, both sides,
+    // degenerate radii, some behind the eye and some at the picture's edges.
+    const float shininesses[] = {-5.0f, 0.0f, 0.5f, 7.9f, 200.0f, 255.9f, 300.0f, 1e10f, -1e10f};
+    const int flags[] = {
+        0, SurfelInterface::SELECTED | SurfelInterface::SELECTION_1,
+        SurfelInterface::SELECTED | SurfelInterface::SELECTION_2 | SurfelInterface::SELECTION_3,
+        SurfelInterface::SELECTION_2,
+        SurfelInterface::MARKED | SurfelInterface::SELECTED | SurfelInterface::SELECTION_3};
+    const float radii[] = {1.0f, 0.3f, 2.5f, 0.0f, -1.0f, 9.0f};
+    Object* object = new Object("kinds");
+    SurfelCollection* collection = object->getSurfelCollection();
+    collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+    std::vector<SurfelSample> samples = sphere(12000, 45.0f);
+    std::shuffle(samples.begin(), samples.end(), std::mt19937(7));
+    std::mt19937 random(8);
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const QRgb colour = qRgb(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+                                 static_cast<int>(random() % 256));
+        const QRgb specular = qRgb(static_cast<int>(random() % 256), 40, 200);
+        collection->addSurfel(samples[i].position, samples[i].normal, Vector3D(), Vector3D(),
+                              radii[i % 6], colour, specular, flags[i % 5],
+                              0.1f * static_cast<float>(i % 7), 0.9f, 0.6f, shininesses[i % 9],
+                              {0, 0}, false);
+    }
+    // Reaching past the picture's edges and behind the eye.
+    object->setPosition(Vector3D(20, -10, -60), false);
+    Scene::getInstance()->addObject(object, true, false);
+    const int all = FrameBufferInterface::VISIBLE_SURFELS | FrameBufferInterface::COLOR |
+                    FrameBufferInterface::PIXEL_SURFEL | FrameBufferInterface::PIXEL_OBJECT |
+                    FrameBufferInterface::SPLAT_INFO;
+    for (int mode = 0; mode < 8; ++mode)
+    {
+        for (int attributes : {10, all})
+        {
+            // Splat by splat, tiled without and tiled with vector instructions.
+            std::unique_ptr<Frame> frames[3];
+            for (int way = 0; way < 3; ++way)
+            {
+                splatSetVectorInstructionsEnabled(way == 2);
+                Renderer renderer(97, way > 0, 3);
+                renderer.splatter->setShadingEnabled(mode & 1);
+                renderer.splatter->setTwoSidedNormalsEnabled(mode & 2);
+                renderer.splatter->setSelectionVisualizationEnabled(mode & 4);
+                renderer.splatter->renderFrame(attributes, true);
+                frames[way] = std::make_unique<Frame>(*renderer.splatter);
+            }
+            splatSetVectorInstructionsEnabled(true);
+            ASSERT_GT(std::count_if(frames[0]->objects.begin(), frames[0]->objects.end(),
+                                    [](Object* o) { return o != nullptr; }),
+                      1000);
+            for (int way = 1; way < 3; ++way)
+            {
+                expectSameFrame(*frames[0], *frames[way],
+                                QString("mode %1, attributes %2, vector %3")
+                                    .arg(mode)
+                                    .arg(attributes)
+                                    .arg(way == 2)
+                                    .toLocal8Bit()
+                                    .constData());
+            }
+        }
+    }
+}
+
+TEST_F(TiledFrames, FollowASurfelThatNoLongerSharesAValueWithTheOthers)
+{
+    // Every surfel has the same lighting values and radius, so the renderer keeps each once;
+    // then the surfels nearest the middle of the picture get values of their own, one by one.
+    std::vector<SurfelSample> samples = sphere(6000, 30.0f);
+    std::shuffle(samples.begin(), samples.end(), std::mt19937(11));
+    Object* object = new Object("shared");
+    SurfelCollection* collection = object->getSurfelCollection();
+    collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+    for (const SurfelSample& sample : samples)
+    {
+        collection->addSurfel(sample.position, sample.normal, Vector3D(), Vector3D(), 1.3f,
+                              qRgb(90, 160, 40), 0xffa0a0a0u, 0, 0.3f, 0.7f, 0.4f, 9.0f, {0, 0},
+                              false);
+    }
+    object->setPosition(Vector3D(0, 0, -140), false);
+    Scene::getInstance()->addObject(object, true, false);
+    Renderer tiled(96, true, 3);
+    Renderer untiled(96, false, 1);
+    tiled.splatter->renderFrame(10, true);
+    // The surfel facing the eye most, in the middle of the picture.
+    SurfelInterface* middle = nullptr;
+    for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
+    {
+        if (middle == nullptr || s->getNormal().z > middle->getNormal().z)
+        {
+            middle = s;
+        }
+    }
+    const std::function<void(SurfelInterface*)> changes[] = {
+        [](SurfelInterface* s) { s->setRadius(4.0f); },
+        [](SurfelInterface* s) { s->setDiffuseColor(qRgb(250, 10, 10)); },
+        [](SurfelInterface* s) { s->setSpecularColor(qRgb(0, 250, 0)); },
+        [](SurfelInterface* s)
+        { s->setFlagOn(SurfelInterface::SELECTED | SurfelInterface::SELECTION_3, true); },
+        [](SurfelInterface* s) { s->setAmbientCoefficient(1.0f); },
+        [](SurfelInterface* s) { s->setDiffuseCoefficient(0.1f); },
+        [](SurfelInterface* s) { s->setSpecularCoefficient(1.0f); },
+        [](SurfelInterface* s) { s->setShininess(100.0f); }};
+    QImage before = tiled.splatter->getRenderedImage();
+    for (const auto& change : changes)
+    {
+        change(middle);
+        tiled.splatter->renderFrame(10, true);
+        untiled.splatter->renderFrame(10, true);
+        const QImage after = tiled.splatter->getRenderedImage();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, untiled.splatter->getRenderedImage());
+        before = after;
+    }
 }
