@@ -25,14 +25,14 @@ struct Channel
 };
 
 bool writeBrush(const QString& directory, const QString& name,
-                std::initializer_list<Channel> channels)
+                std::initializer_list<Channel> channels, int size = brushSize)
 {
     if (!QDir(directory).mkpath(QStringLiteral(".")))
     {
         qCritical() << "Cannot create" << directory;
         return false;
     }
-    Brush brush(name, QSize(brushSize, brushSize));
+    Brush brush(name, QSize(size, size));
     for (const Channel& channel : channels)
     {
         brush.setChannel(channel.property, 1.0f, &channel.image);
@@ -79,6 +79,11 @@ QImage logo(int size)
     return image;
 }
 
+QImage checkerBitmap()
+{
+    return checker(64, 8, QColor(40, 44, 56), QColor(236, 230, 214));
+}
+
 } // namespace
 
 bool writeBundledBrushes(const QString& directory)
@@ -109,6 +114,12 @@ bool writeBundledBrushes(const QString& directory)
     // Sculpting: the position channel's luminance is the height profile.
     written &= writeBrush(sculpt, "Bump", {{S::POSITION, dome(brushSize), QImage()}});
     written &= writeBrush(sculpt, "Ridge", {{S::POSITION, ridge(brushSize), ridgeFade(brushSize)}});
+    // Textures for the parameterization tool, which maps a whole brush onto a selection: the
+    // bundled bitmaps at their own resolution, one brush pixel per bitmap pixel.
+    const QString textures = directory + QStringLiteral("/Textures");
+    written &= writeBrush(textures, "Checker", {{S::DIFFUSE_COLOR, checkerBitmap(), QImage()}},
+                          checkerBitmap().width());
+    written &= writeBrush(textures, "Logo", {{S::DIFFUSE_COLOR, logo(128), QImage()}}, 128);
     return written;
 }
 
@@ -116,8 +127,7 @@ bool writeBundledBitmaps(const QString& directory)
 {
     const QString masks = directory + QStringLiteral("/Masks");
     bool written = true;
-    written &= writeBitmap(directory, "Checker.png",
-                           checker(64, 8, QColor(40, 44, 56), QColor(236, 230, 214)));
+    written &= writeBitmap(directory, "Checker.png", checkerBitmap());
     written &= writeBitmap(directory, "Noise.png", noise(128, 16, 20261220u));
     written &= writeBitmap(directory, "Logo.png", logo(128));
     written &= writeBitmap(directory, "Stripes.png", rainbowStripes(96, 4));

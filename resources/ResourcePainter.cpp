@@ -9,6 +9,7 @@
 #include "ToolIcons.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -39,49 +40,56 @@ constexpr QSize iconSize(32, 32);
 
 // A new picture is one line here and its name in resources/CMakeLists.txt.
 const ImageRecipe recipes[] = {
-    {"TessalyIcon.png", QSize(64, 64), paintTessalyIcon, Look::Normal},
-    {"FileOpenIcon.png", iconSize, paintFileOpenIcon, Look::Normal},
-    {"FileSaveIcon.png", iconSize, paintFileSaveIcon, Look::Normal},
-    {"FileSaveIcon_disabled.png", iconSize, paintFileSaveIcon, Look::Disabled},
-    {"FitToViewIcon.png", iconSize, paintFitToViewIcon, Look::Normal},
-    {"FitToViewIcon_disabled.png", iconSize, paintFitToViewIcon, Look::Disabled},
-    {"PreviewRendererIcon.png", iconSize, paintPreviewRendererIcon, Look::Normal},
-    {"ToolSettingsIcon.png", iconSize, paintToolSettingsIcon, Look::Normal},
-    {"ToolSettingsIcon_disabled.png", iconSize, paintToolSettingsIcon, Look::Disabled},
-    {"WhatsThisIcon.png", iconSize, paintWhatsThisIcon, Look::Normal},
-    {"UndoIcon.png", iconSize, paintUndoIcon, Look::Normal},
-    {"UndoIcon_disabled.png", iconSize, paintUndoIcon, Look::Disabled},
-    {"RedoIcon.png", iconSize, paintRedoIcon, Look::Normal},
-    {"RedoIcon_disabled.png", iconSize, paintRedoIcon, Look::Disabled},
-    {"ColorChooserIcon.png", iconSize, paintColorChooserIcon, Look::Normal},
-    {"BrushChooserToolIcon.png", iconSize, paintBrushChooserIcon, Look::Normal},
-    {"BrushChooserToolIcon_disabled.png", iconSize, paintBrushChooserIcon, Look::Disabled},
-    {"BitmapManagerToolIcon.png", iconSize, paintBitmapManagerIcon, Look::Normal},
-    {"BitmapManagerToolIcon_disabled.png", iconSize, paintBitmapManagerIcon, Look::Disabled},
-    {"splash.png", QSize(420, 240), paintSplash, Look::Normal},
-    {"NavigationIcon.png", iconSize, paintNavigationIcon, Look::Normal},
-    {"NavigationIcon_disabled.png", iconSize, paintNavigationIcon, Look::Disabled},
-    {"BuilderIcon.png", iconSize, paintBuilderIcon, Look::Normal},
-    {"BuilderIcon_disabled.png", iconSize, paintBuilderIcon, Look::Disabled},
-    {"ColorPickerToolIcon.png", iconSize, paintColorPickerToolIcon, Look::Normal},
-    {"ColorPickerToolIcon_disabled.png", iconSize, paintColorPickerToolIcon, Look::Disabled},
-    {"EllipseIcon.png", iconSize, paintEllipseIcon, Look::Normal},
-    {"EllipseIcon_disabled.png", iconSize, paintEllipseIcon, Look::Disabled},
-    {"LassoIcon.png", iconSize, paintLassoIcon, Look::Normal},
-    {"LassoIcon_disabled.png", iconSize, paintLassoIcon, Look::Disabled},
-    {"PolygonIcon.png", iconSize, paintPolygonIcon, Look::Normal},
-    {"PolygonIcon_disabled.png", iconSize, paintPolygonIcon, Look::Disabled},
-    {"RectangleIcon.png", iconSize, paintRectangleIcon, Look::Normal},
-    {"RectangleIcon_disabled.png", iconSize, paintRectangleIcon, Look::Disabled},
-    {"BrushIcon.png", iconSize, paintBrushIcon, Look::Normal},
-    {"BrushIcon_disabled.png", iconSize, paintBrushIcon, Look::Disabled},
-    {"DaubIcon.png", iconSize, paintDaubIcon, Look::Normal},
-    {"DaubIcon_disabled.png", iconSize, paintDaubIcon, Look::Disabled},
-    {"SieveIcon.png", iconSize, paintSieveIcon, Look::Normal},
-    {"SieveIcon_disabled.png", iconSize, paintSieveIcon, Look::Disabled},
-    {"LampIcon.png", iconSize, paintLampIcon, Look::Normal},
-    {"LampIcon_disabled.png", iconSize, paintLampIcon, Look::Disabled},
-    {"LampCursor.png", iconSize, paintLampCursor, Look::Normal},
+    {"Resources/TessalyIcon.png", QSize(64, 64), paintTessalyIcon, Look::Normal},
+    {"Resources/FileOpenIcon.png", iconSize, paintFileOpenIcon, Look::Normal},
+    {"Resources/FileSaveIcon.png", iconSize, paintFileSaveIcon, Look::Normal},
+    {"Resources/FileSaveIcon_disabled.png", iconSize, paintFileSaveIcon, Look::Disabled},
+    {"Resources/FitToViewIcon.png", iconSize, paintFitToViewIcon, Look::Normal},
+    {"Resources/FitToViewIcon_disabled.png", iconSize, paintFitToViewIcon, Look::Disabled},
+    {"Resources/PreviewRendererIcon.png", iconSize, paintPreviewRendererIcon, Look::Normal},
+    {"Resources/ToolSettingsIcon.png", iconSize, paintToolSettingsIcon, Look::Normal},
+    {"Resources/ToolSettingsIcon_disabled.png", iconSize, paintToolSettingsIcon, Look::Disabled},
+    {"Resources/WhatsThisIcon.png", iconSize, paintWhatsThisIcon, Look::Normal},
+    {"Resources/UndoIcon.png", iconSize, paintUndoIcon, Look::Normal},
+    {"Resources/UndoIcon_disabled.png", iconSize, paintUndoIcon, Look::Disabled},
+    {"Resources/RedoIcon.png", iconSize, paintRedoIcon, Look::Normal},
+    {"Resources/RedoIcon_disabled.png", iconSize, paintRedoIcon, Look::Disabled},
+    {"Resources/ColorChooserIcon.png", iconSize, paintColorChooserIcon, Look::Normal},
+    {"Resources/BrushChooserToolIcon.png", iconSize, paintBrushChooserIcon, Look::Normal},
+    {"Resources/BrushChooserToolIcon_disabled.png", iconSize, paintBrushChooserIcon,
+     Look::Disabled},
+    {"Resources/BitmapManagerToolIcon.png", iconSize, paintBitmapManagerIcon, Look::Normal},
+    {"Resources/BitmapManagerToolIcon_disabled.png", iconSize, paintBitmapManagerIcon,
+     Look::Disabled},
+    {"Resources/splash.png", QSize(420, 240), paintSplash, Look::Normal},
+    {"Resources/NavigationIcon.png", iconSize, paintNavigationIcon, Look::Normal},
+    {"Resources/NavigationIcon_disabled.png", iconSize, paintNavigationIcon, Look::Disabled},
+    {"Resources/BuilderIcon.png", iconSize, paintBuilderIcon, Look::Normal},
+    {"Resources/BuilderIcon_disabled.png", iconSize, paintBuilderIcon, Look::Disabled},
+    {"Resources/ColorPickerToolIcon.png", iconSize, paintColorPickerToolIcon, Look::Normal},
+    {"Resources/ColorPickerToolIcon_disabled.png", iconSize, paintColorPickerToolIcon,
+     Look::Disabled},
+    {"Resources/EllipseIcon.png", iconSize, paintEllipseIcon, Look::Normal},
+    {"Resources/EllipseIcon_disabled.png", iconSize, paintEllipseIcon, Look::Disabled},
+    {"Resources/LassoIcon.png", iconSize, paintLassoIcon, Look::Normal},
+    {"Resources/LassoIcon_disabled.png", iconSize, paintLassoIcon, Look::Disabled},
+    {"Resources/PolygonIcon.png", iconSize, paintPolygonIcon, Look::Normal},
+    {"Resources/PolygonIcon_disabled.png", iconSize, paintPolygonIcon, Look::Disabled},
+    {"Resources/RectangleIcon.png", iconSize, paintRectangleIcon, Look::Normal},
+    {"Resources/RectangleIcon_disabled.png", iconSize, paintRectangleIcon, Look::Disabled},
+    {"Resources/BrushIcon.png", iconSize, paintBrushIcon, Look::Normal},
+    {"Resources/BrushIcon_disabled.png", iconSize, paintBrushIcon, Look::Disabled},
+    {"Resources/DaubIcon.png", iconSize, paintDaubIcon, Look::Normal},
+    {"Resources/DaubIcon_disabled.png", iconSize, paintDaubIcon, Look::Disabled},
+    {"Resources/SieveIcon.png", iconSize, paintSieveIcon, Look::Normal},
+    {"Resources/SieveIcon_disabled.png", iconSize, paintSieveIcon, Look::Disabled},
+    {"Resources/LampIcon.png", iconSize, paintLampIcon, Look::Normal},
+    {"Resources/LampIcon_disabled.png", iconSize, paintLampIcon, Look::Disabled},
+    {"Resources/LampCursor.png", iconSize, paintLampCursor, Look::Normal},
+    {"Resources/UnfolderIcon.png", iconSize, paintUnfolderIcon, Look::Normal},
+    {"Resources/UnfolderIcon_disabled.png", iconSize, paintUnfolderIcon, Look::Disabled},
+    // The parameterization's dialog reads it from a folder of its own.
+    {"Icons/DefaultPixmap.png", QSize(128, 128), paintDefaultPixmap, Look::Normal},
 };
 
 QImage paintImage(const ImageRecipe& recipe)
@@ -110,7 +118,7 @@ int main(int argc, char** argv)
     const QStringList arguments = application.arguments();
     if (arguments.size() < 2)
     {
-        qCritical("Usage: ResourcePainter <output folder> <file name>...");
+        qCritical("Usage: ResourcePainter <runnable tree> <folder/file name>...");
         return 1;
     }
     // The build names the files it expects; catching a name on one side only keeps the
@@ -130,15 +138,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The names are relative to the runnable tree, each in the folder the program reads it from.
     const QDir folder(arguments.at(1));
-    if (!folder.mkpath(QStringLiteral(".")))
-    {
-        qCritical() << "Cannot create" << folder.path();
-        return 1;
-    }
     for (const ImageRecipe& recipe : recipes)
     {
         const QString path = folder.filePath(QString::fromLatin1(recipe.fileName));
+        if (!QFileInfo(path).dir().mkpath(QStringLiteral(".")))
+        {
+            qCritical() << "Cannot create the folder of" << path;
+            return 1;
+        }
         if (!paintImage(recipe).save(path, "PNG"))
         {
             qCritical() << "Cannot write" << path;

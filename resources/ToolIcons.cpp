@@ -209,3 +209,78 @@ void paintLampCursor(QPainter& painter, const QSize& size)
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(centre, 1.3, 1.3);
 }
+
+void paintUnfolderIcon(QPainter& painter, const QSize& size)
+{
+    useIconGrid(painter, size);
+    // A bitmap, flat, checkered ...
+    const QRectF tile(2, 14, 16, 16);
+    drawOutlined(painter, rectPath(tile), Palette::paper);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::blue);
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = row % 2; column < 4; column += 2)
+        {
+            painter.drawRect(QRectF(tile.left() + 4 * column, tile.top() + 4 * row, 4, 4));
+        }
+    }
+    painter.setPen(outlinePen());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(tile);
+    // ... laid onto a curved patch of surface, its grid following the bulge.
+    QPainterPath patch;
+    patch.moveTo(14, 4);
+    patch.cubicTo(19, 1, 25, 1, 30, 4);
+    patch.cubicTo(31.5, 9, 31.5, 14, 30, 19);
+    patch.cubicTo(25, 16, 19, 16, 14, 19);
+    patch.cubicTo(15.5, 14, 15.5, 9, 14, 4);
+    drawOutlined(painter, patch, Palette::amber);
+    painter.save();
+    painter.setClipPath(patch);
+    painter.setPen(QPen(Palette::amberDark, 1.0));
+    for (int line = 1; line < 4; ++line)
+    {
+        const double t = line / 4.0;
+        QPainterPath across;
+        across.moveTo(14 + 1.5 * std::sin(M_PI * t), 4 + 15 * t);
+        across.cubicTo(19, 1 + 15 * t, 25, 1 + 15 * t, 30 + 1.5 * std::sin(M_PI * t), 4 + 15 * t);
+        painter.drawPath(across);
+        QPainterPath down;
+        down.moveTo(14 + 16 * t, 4 - 2.2 * std::sin(M_PI * t));
+        down.lineTo(14 + 16 * t, 19 - 2.2 * std::sin(M_PI * t));
+        painter.drawPath(down);
+    }
+    painter.restore();
+    painter.setPen(outlinePen());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(patch);
+    // The way from the bitmap to the surface.
+    QPainterPath arrow;
+    arrow.moveTo(6, 11);
+    arrow.cubicTo(6, 6, 8, 4.5, 11, 4.5);
+    drawRimmedStroke(painter, arrow, Palette::red, 2.2);
+    drawOutlined(painter, polygonPath({{10, 1.5}, {14, 4.5}, {10, 7.5}}), Palette::red);
+}
+
+void paintDefaultPixmap(QPainter& painter, const QSize& size)
+{
+    painter.fillRect(QRect(QPoint(0, 0), size), Palette::paper);
+    painter.setPen(QPen(Palette::paperLine, 1.0));
+    const int step = std::max(8, size.width() / 8);
+    for (int x = step; x < size.width(); x += step)
+    {
+        painter.drawLine(x, 0, x, size.height());
+    }
+    for (int y = step; y < size.height(); y += step)
+    {
+        painter.drawLine(0, y, size.width(), y);
+    }
+    painter.setPen(QPen(Palette::slate, 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(1, 1, size.width() - 2, size.height() - 2));
+    // No bitmap: a cross through the frame.
+    painter.setPen(QPen(Palette::paperLine, 2.0));
+    painter.drawLine(QPointF(1, 1), QPointF(size.width() - 1, size.height() - 1));
+    painter.drawLine(QPointF(size.width() - 1, 1), QPointF(1, size.height() - 1));
+}

@@ -59,8 +59,8 @@ TEST(BundledBrushes, PaintAndSculptOutOfTheBox)
     BrushChooserTool chooser(QStringLiteral(TESSALY_RUNTIME_DIR "/Brushes"));
     QPushButton button;
     chooser.addMenuToPushButton(&button);
-    ASSERT_EQ(chooser.getNofBrushes(), 8);
-    EXPECT_EQ(subMenuTitles(chooser.getMenu()), (QStringList{"Colours", "Sculpt"}));
+    ASSERT_EQ(chooser.getNofBrushes(), 10);
+    EXPECT_EQ(subMenuTitles(chooser.getMenu()), (QStringList{"Colours", "Sculpt", "Textures"}));
 
     struct Expected
     {
@@ -68,19 +68,27 @@ TEST(BundledBrushes, PaintAndSculptOutOfTheBox)
         int channels;
         int property;
         bool alpha;
+        int size;
     };
     const Expected expected[] = {
-        {"Soft Round", 1, S::DIFFUSE_COLOR, true}, {"Hard Round", 1, S::DIFFUSE_COLOR, true},
-        {"Soft Green", 1, S::DIFFUSE_COLOR, true}, {"Soft Yellow", 1, S::DIFFUSE_COLOR, true},
-        {"Striped", 1, S::DIFFUSE_COLOR, true},    {"Bump", 1, S::POSITION, false},
-        {"Ridge", 1, S::POSITION, true},           {"Glossy", 5, S::SHININESS, true},
+        {"Soft Round", 1, S::DIFFUSE_COLOR, true, 32},
+        {"Hard Round", 1, S::DIFFUSE_COLOR, true, 32},
+        {"Soft Green", 1, S::DIFFUSE_COLOR, true, 32},
+        {"Soft Yellow", 1, S::DIFFUSE_COLOR, true, 32},
+        {"Striped", 1, S::DIFFUSE_COLOR, true, 32},
+        {"Bump", 1, S::POSITION, false, 32},
+        {"Ridge", 1, S::POSITION, true, 32},
+        {"Glossy", 5, S::SHININESS, true, 32},
+        // The textures keep their bitmaps' resolution.
+        {"Checker", 1, S::DIFFUSE_COLOR, false, 64},
+        {"Logo", 1, S::DIFFUSE_COLOR, false, 128},
     };
     for (const Expected& e : expected)
     {
         SCOPED_TRACE(e.name);
         const Brush* brush = findBrush(chooser, QString::fromLatin1(e.name));
         ASSERT_NE(brush, nullptr);
-        EXPECT_EQ(brush->getSize(), QSize(32, 32));
+        EXPECT_EQ(brush->getSize(), QSize(e.size, e.size));
         EXPECT_EQ(brush->getNumOfUsedChannels(), e.channels);
         ASSERT_TRUE(brush->hasChannel(e.property));
         EXPECT_EQ(brush->hasAlphaChannel(e.property), e.alpha);

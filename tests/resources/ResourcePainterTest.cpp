@@ -64,6 +64,10 @@ const ExpectedImage expectedImages[] = {
     {"LampIcon.png", QSize(32, 32), true},
     {"LampIcon_disabled.png", QSize(32, 32), true},
     {"LampCursor.png", QSize(32, 32), true},
+    {"UnfolderIcon.png", QSize(32, 32), true},
+    {"UnfolderIcon_disabled.png", QSize(32, 32), true},
+    // Beside the resources, where the parameterization's dialog reads it.
+    {"../Icons/DefaultPixmap.png", QSize(128, 128), false},
 };
 
 struct DisabledPair
@@ -89,6 +93,7 @@ const DisabledPair disabledPairs[] = {
     {"DaubIcon.png", "DaubIcon_disabled.png"},
     {"SieveIcon.png", "SieveIcon_disabled.png"},
     {"LampIcon.png", "LampIcon_disabled.png"},
+    {"UnfolderIcon.png", "UnfolderIcon_disabled.png"},
 };
 
 // Readable test names in ctest instead of a byte dump.

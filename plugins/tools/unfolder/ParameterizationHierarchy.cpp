@@ -1,5 +1,6 @@
 #include "ParameterizationHierarchy.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 #include "ParameterizationLevel.h"
@@ -48,7 +49,12 @@ bool ParameterizationHierarchy::buildPointSets(const Vector3D* positions, const 
                                                unsigned int levelCount, unsigned int clusterSize)
 {
     release();
+    failure = BuildFailure();
     const unsigned int fewest = std::max(minimumLevelPoints, clusterSize);
+    if (levelCount > 0 && clusterSize > 0 && count < fewest)
+    {
+        failure = {levelCount - 1, count, fewest};
+    }
     if (levelCount == 0 || clusterSize == 0 || positions == nullptr || normals == nullptr ||
         count < fewest)
     {
@@ -93,7 +99,9 @@ bool ParameterizationHierarchy::buildPointSets(const Vector3D* positions, const 
             qCDebug(unfolderLog,
                     "ParameterizationHierarchy: build: level %u would hold only %u points", h - 1,
                     coarse->count);
+            const BuildFailure tooSmall{h - 1, coarse->count, fewest};
             release();
+            failure = tooSmall;
             return false;
         }
         levels[h - 1] = std::move(coarse);
@@ -257,20 +265,46 @@ void ParameterizationHierarchy::removeFittingConstraints()
     }
 }
 
-int ParameterizationHierarchy::solve(float precision, std::vector<int>* levelIterations)
+void ParameterizationHierarchy::setProgress(Progress newProgress, int interval)
+{
+    progress = std::move(newProgress);
+    progressInterval = interval;
+}
+
+int ParameterizationHierarchy::solve(float precision, std::vector<int>* levelIterations,
+                                     std::vector<double>* levelMilliseconds)
 {
     int iterations = 0;
     if (levelIterations != nullptr)
     {
         levelIterations->assign(levels.size(), 0);
     }
+    if (levelMilliseconds != nullptr)
+    {
+        levelMilliseconds->assign(levels.size(), 0.0);
+    }
     const unsigned int finest = getNofLevels() - 1;
     for (unsigned int h = 0; h < levels.size() && levels[h]->equations; ++h)
     {
         Level& level = *levels[h];
-        level.equations->setTolerance(
-            h == finest ? precision : precision * level.count / levels[finest]->count);
+        const float tolerance =
+            h == finest ? precision : precision * level.count / levels[finest]->count;
+        level.equations->setTolerance(tolerance);
+        SparseLeastSquares* solver = level.equations->getSparseLeastSquares();
+        if (progress)
+        {
+            solver->setProgress([&](int iterations, double residual)
+                                { progress(h, iterations, residual, tolerance); },
+                                progressInterval);
+        }
+        QElapsedTimer timer;
+        timer.start();
         const int levelIteration = level.equations->solve();
+        solver->setProgress(nullptr, 0);
+        if (levelMilliseconds != nullptr)
+        {
+            (*levelMilliseconds)[h] = static_cast<double>(timer.nsecsElapsed()) * 1e-6;
+        }
         iterations += levelIteration;
         if (levelIterations != nullptr)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,16 @@ public:
     ParameterizationHierarchy(const ParameterizationHierarchy&) = delete;
     ParameterizationHierarchy& operator=(const ParameterizationHierarchy&) = delete;
 
+    // Why the last build failed: the level that came out too small (the finest when the points
+    // given were too few), its points and the fewest it needed. Zero points needed: no failure,
+    // or no level or cluster size at all.
+    struct BuildFailure
+    {
+        unsigned int level = 0;
+        unsigned int points = 0;
+        unsigned int needed = 0;
+    };
+
     // Builds the levels over copies of the finest points (surfels may be null; they are kept,
     // not owned). False, and nothing built, without a level or a cluster size, or when a level
     // would hold fewer than minimumLevelPoints points or fewer than the cluster size.
@@ -37,6 +48,7 @@ public:
                         SurfelInterface* const* surfels, unsigned int count, unsigned int levels,
                         unsigned int clusterSize);
     void buildEquations();
+    const BuildFailure& getBuildFailure() const { return failure; }
     void release();
     bool isBuilt() const { return !levels.empty(); }
 
@@ -66,8 +78,17 @@ public:
 
     // Solves level after level from the coarsest, each to precision·m_h/m_finest (the finest to
     // the precision itself), starting each finer level from its parents' (u, v). Returns the
-    // iterations of all levels, and those of each level when asked.
-    int solve(float precision, std::vector<int>* levelIterations = nullptr);
+    // iterations of all levels, and those and the time of each level when asked.
+    int solve(float precision, std::vector<int>* levelIterations = nullptr,
+              std::vector<double>* levelMilliseconds = nullptr);
+
+    // Told, while solve() runs, the level being solved, its iterations so far, its residual
+    // relative to its right-hand side and the tolerance it solves to: when the level starts,
+    // every interval milliseconds and when it ends. Null for none.
+    typedef std::function<void(unsigned int level, int iterations, double residual,
+                               float tolerance)>
+        Progress;
+    void setProgress(Progress progress, int interval);
 
 private:
     struct Level;
@@ -76,6 +97,9 @@ private:
     std::vector<float> constraintU;
     std::vector<float> constraintV;
     unsigned int clusterSize = 0;
+    BuildFailure failure;
+    Progress progress;
+    int progressInterval = 0;
     // From surfel to finest point, made on first use.
     mutable std::unordered_map<const SurfelInterface*, int> finestPoints;
 };

@@ -213,6 +213,7 @@ void ParameterizationLevel::enterSmoothnessEquations()
         starts[c + 1] = starts[c] + chunkEquations[c].size();
     }
     const std::size_t equationCount = starts.back();
+    smoothnessEquations = equationCount;
     // Each equation gives a u row and then a v row.
     std::vector<int> columns(equationCount * 8);
     std::vector<float> coefficients(equationCount * 8);

@@ -47,6 +47,8 @@ public:
     int solve();
 
     int getFlags(unsigned int i) const { return flags[i]; }
+    // The smoothness equations formed at construction (each gives a u and a v row).
+    std::size_t getNofSmoothnessEquations() const { return smoothnessEquations; }
     unsigned int getNofPoints() const { return m; }
     SparseLeastSquares* getSparseLeastSquares() { return &solver; }
     NeighbourHood* getNeighbourHood() { return neighbourHood; }
@@ -72,4 +74,5 @@ private:
     std::vector<int> constraintIndices;
     bool constraintsEntered = false;
     float tolerance = 0.001f;
+    std::size_t smoothnessEquations = 0;
 };

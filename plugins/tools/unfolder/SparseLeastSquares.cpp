@@ -548,6 +548,12 @@ double SparseLeastSquares::getSquaredResidual(const float* x) const
     return sum;
 }
 
+void SparseLeastSquares::setProgress(Progress newProgress, int interval)
+{
+    progress = std::move(newProgress);
+    progressInterval = std::max(interval, 0);
+}
+
 int SparseLeastSquares::solve(float* x, int pointCount, float tolerance)
 {
     if (2 * static_cast<long long>(pointCount) != n)
@@ -596,8 +602,24 @@ int SparseLeastSquares::solve(float* x, int pointCount, float tolerance)
 
     const long long cap = 10LL * n;
     int iterations = 0;
+    const double rightHandSide = sumInOrder(partialA);
+    const auto tell = [&]()
+    {
+        if (progress)
+        {
+            progress(iterations, rightHandSide > 0.0 ? std::sqrt(rr / rightHandSide) : 0.0);
+        }
+    };
+    tell();
+    QElapsedTimer sinceTold;
+    sinceTold.start();
     while (rr > threshold)
     {
+        if (progress && sinceTold.elapsed() >= progressInterval)
+        {
+            tell();
+            sinceTold.restart();
+        }
         if (iterations >= cap)
         {
             qCDebug(unfolderLog,
@@ -648,6 +670,7 @@ int SparseLeastSquares::solve(float* x, int pointCount, float tolerance)
         pr = sumInOrder(partialB);
         ++iterations;
     }
+    tell();
     qCDebug(unfolderLog,
             "SparseLeastSquares::solve: reached residuum %f in %i iterations in %i milliseconds",
             static_cast<float>(rr), iterations, static_cast<int>(timer.elapsed()));

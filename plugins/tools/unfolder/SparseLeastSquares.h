@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 // The normal equations N·x = Aᵀb of a sparse least-squares problem, accumulated row by row as
@@ -31,6 +32,12 @@ public:
     // must be n) until the residual has dropped to tolerance relative to Aᵀb; x then holds the
     // solution. Returns the number of iterations. Gives up after a cap of 10·n iterations.
     int solve(float* x, int pointCount, float tolerance);
+
+    // Told the iterations so far and the residual relative to Aᵀb (the measure the tolerance
+    // bounds) when a solve starts and then whenever interval milliseconds have passed since it
+    // was last told, on the thread that solves. Null for none.
+    typedef std::function<void(int iterations, double relativeResidual)> Progress;
+    void setProgress(Progress progress, int interval);
 
     // N[row][column], rounded to a float; 0 when not stored.
     float getNormalMatrixEntry(int row, int column) const;
@@ -68,4 +75,6 @@ private:
     std::vector<int> columns;
     std::vector<double> values;
     std::vector<double> c;
+    Progress progress;
+    int progressInterval = 0;
 };

@@ -3,8 +3,10 @@
 #include <QLibrary>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <ostream>
 
+#include "markers/MarkerManager.h"
 #include "model/Scene.h"
 #include "plugins/PluginEntryPoints.h"
 #include "plugins/RendererManager.h"
@@ -37,6 +39,9 @@ const ToolPlugin plugins[] = {
     {SIEVE_MODULE, "Sieve", "Sieve", "Resources/SieveIcon.png", false, true},
     // Without a brush chooser there is no brush to paint with.
     {DAUB_MODULE, "Daub", "Daub", "Resources/DaubIcon.png", false, false},
+    // No renderer and no scene object to unfold.
+    {UNFOLDER_MODULE, "Parameterization Tool", "Unfolder", "Resources/UnfolderIcon.png", false,
+     false},
 };
 
 typedef void (*DestroyToolFunction)(ToolInterface*);
@@ -48,6 +53,7 @@ class ToolPluginTest : public ::testing::TestWithParam<ToolPlugin>
 protected:
     void TearDown() override
     {
+        MarkerManager::destroyInstance();
         RendererManager::destroyInstance();
         Scene::destroyInstance();
         Configuration::destroyInstance();
@@ -111,4 +117,8 @@ TEST_P(ToolPluginTest, WhatsThisShowsTheToolsIcon)
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolPluginTest, ::testing::ValuesIn(plugins),
                          [](const ::testing::TestParamInfo<ToolPlugin>& info)
-                         { return std::string(info.param.name); });
+                         {
+                             std::string name = info.param.name;
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
+                         });
