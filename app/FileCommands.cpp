@@ -274,6 +274,16 @@ void FileCommands::addProbed(const QString& fileName)
     readScene(fileName, allSupportedFilesFilter, true);
 }
 
+void FileCommands::openProbed(const QString& fileName)
+{
+    if (!mayDropChanges(QStringLiteral("Save Old Scene First"),
+                        QStringLiteral("Open New Scene Anyway")))
+    {
+        return;
+    }
+    readScene(fileName, allSupportedFilesFilter, false);
+}
+
 FileFormatPluginInterface* FileCommands::choosePlugin(const QString& fileName,
                                                       const QString& filter, QString* message)
 {
@@ -363,6 +373,7 @@ void FileCommands::readScene(const QString& fileName, const QString& filter, boo
             // The combined scene of an add is saved nowhere yet, and neither is any state that
             // undoing leads back to.
             setModified(adding);
+            emit fileUsed(fileName);
         }
         else if (adding)
         {
@@ -434,6 +445,7 @@ bool FileCommands::save()
     if (written)
     {
         window->setWindowTitle(currentFileName);
+        emit fileUsed(currentFileName);
         // The objects that the file could not hold are still unsaved, in every state of the
         // history.
         setModified(activeObjectOnly);

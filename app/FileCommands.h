@@ -43,6 +43,8 @@ public:
     void add(const QString& fileName);
     // Adds a file whose format is found by probing; the scene keeps its file and filter.
     void addProbed(const QString& fileName);
+    // Opens a file whose format is found by probing, after asking about unsaved changes.
+    void openProbed(const QString& fileName);
     // True when the scene was written.
     bool save();
     bool saveAs();
@@ -50,9 +52,15 @@ public:
     // Asks before the window closes with unsaved changes; true when it may close.
     bool confirmClose();
 
+    // Where the next file dialog starts.
+    QString getDialogPath() const { return dialogPath; }
+    void setDialogPath(const QString& path) { dialogPath = path; }
+
 signals:
     void scenePresentChanged(bool present);
     void modifiedChanged(bool modified);
+    // A file was read into the scene or the scene was written to it.
+    void fileUsed(const QString& fileName);
 
 private:
     enum class Answer
