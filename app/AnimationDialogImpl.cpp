@@ -215,6 +215,12 @@ void AnimationDialogImpl::handleDirectoryChanged()
     refreshLabels();
 }
 
+void AnimationDialogImpl::setDirectory(const QString& path)
+{
+    form->directoryLineEdit->setText(path);
+    handleDirectoryChanged();
+}
+
 void AnimationDialogImpl::handleStoreAnimationChanged(bool on)
 {
     storeAnimation = on;

@@ -26,6 +26,9 @@ public:
     bool isRunning() const { return state != State::Idle; }
     // The name of frame k of an animation stored with the current settings.
     QString getFrameFileName(int k) const;
+    // The directory the frames are stored in.
+    QString getDirectory() const { return directory; }
+    void setDirectory(const QString& path);
 
 public slots:
     void clickedAnimate() override;

@@ -12,6 +12,8 @@ namespace
 {
 
 const char* const guiOption = "--gui";
+// The window's own option.
+const char* const resetSettingsOption = "--reset-settings";
 
 // The toolkit takes these from the command line itself (with one dash or two); the window
 // still opens with them. The first group takes a value.
@@ -87,12 +89,15 @@ struct Options
                                "N"};
     QCommandLineOption gui{"gui", "Run the batch commands on the desktop's platform instead of "
                                   "without a display."};
+    QCommandLineOption resetSettings{"reset-settings",
+                                     "Open the window with the default settings, forgetting those "
+                                     "of earlier runs."};
 
     void addTo(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option :
              {&help, &version, &info, &json, &convert, &activeOnly, &samples, &render, &output,
-              &size, &fit, &turn, &threads, &gui})
+              &size, &fit, &turn, &threads, &gui, &resetSettings})
         {
             parser.addOption(*option);
         }
@@ -165,7 +170,8 @@ bool asksForBatch(int argc, char** argv)
         {
             return false;
         }
-        if (argument[0] != '-' || argument[1] == '\0' || std::strcmp(argument, guiOption) == 0)
+        if (argument[0] != '-' || argument[1] == '\0' || std::strcmp(argument, guiOption) == 0 ||
+            std::strcmp(argument, resetSettingsOption) == 0)
         {
             continue;
         }
@@ -222,6 +228,18 @@ QString getWindowFile(const QStringList& arguments)
     return QString();
 }
 
+bool asksForSettingsReset(const QStringList& arguments)
+{
+    for (int i = 1; i < arguments.size() && arguments[i] != QLatin1String("--"); ++i)
+    {
+        if (arguments[i] == QLatin1String(resetSettingsOption))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
 {
     QCommandLineParser parser;
@@ -243,6 +261,11 @@ bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
     {
         request->command = parser.isSet(options.help) ? Command::Help : Command::Version;
         return true;
+    }
+    if (parser.isSet(options.resetSettings))
+    {
+        *error = QStringLiteral("--reset-settings goes with the window, not with a batch command");
+        return false;
     }
     const struct
     {
@@ -367,6 +390,7 @@ bool parse(const QStringList& arguments, BatchRequest* request, QString* error)
 QString getUsage()
 {
     return QStringLiteral("Usage: tessaly [FILE]\n"
+                          "       tessaly --reset-settings [FILE]\n"
                           "       tessaly --info [--json] [--samples N] FILE...\n"
                           "       tessaly --convert [--active-only] [--samples N] IN OUT\n"
                           "       tessaly --render FILE -o PICTURE [--size WxH] [--fit] "
@@ -384,7 +408,9 @@ QString getHelp()
     const qsizetype optionsStart = text.indexOf(QStringLiteral("Options:"));
     return getUsage() +
            QStringLiteral(
-               "\nWithout an option Tessaly opens its window, with FILE if one is given. The "
+               "\nWithout an option Tessaly opens its window, with FILE if one is given, and "
+               "with the settings it had when it was last closed (--reset-settings starts from "
+               "the defaults instead). The "
                "commands below run without a window or a display, with the plug-ins of the "
                "program's own folder, and end with exit status 0 on success, 1 when a file "
                "cannot be read or written, and 2 for a command line they do not understand.\n"

@@ -44,12 +44,14 @@ namespace BatchCommandLine
 {
 
 // Decided before the toolkit is up, so that a batch command never needs a display: any option
-// other than --gui and the toolkit's own asks for the batch mode.
+// other than --gui, --reset-settings and the toolkit's own asks for the batch mode.
 bool asksForBatch(int argc, char** argv);
 // The arguments without the toolkit's own options, which the toolkit takes itself.
 QStringList getBatchArguments(int argc, char** argv);
 // The file the window opens: the first argument that is not an option, or empty.
 QString getWindowFile(const QStringList& arguments);
+// Whether the window is to forget the settings of earlier runs and start from the defaults.
+bool asksForSettingsReset(const QStringList& arguments);
 
 // Parses the arguments (the program's name first); false with a one-line reason.
 bool parse(const QStringList& arguments, BatchRequest* request, QString* error);

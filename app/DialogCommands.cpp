@@ -99,12 +99,48 @@ ConfigurationDialogImpl* DialogCommands::getConfigurationDialog()
 
 ImageExportDialogImpl* DialogCommands::getImageExportDialog()
 {
-    return made(imageExportDialog);
+    if (imageExportDialog == nullptr)
+    {
+        made(imageExportDialog)->setFolder(imageFolder);
+    }
+    return imageExportDialog.get();
 }
 
 AnimationDialogImpl* DialogCommands::getAnimationDialog()
 {
-    return made(animationDialog);
+    if (animationDialog == nullptr)
+    {
+        made(animationDialog)->setDirectory(animationDirectory);
+    }
+    return animationDialog.get();
+}
+
+QString DialogCommands::getImageFolder() const
+{
+    return imageExportDialog != nullptr ? imageExportDialog->getFolder() : imageFolder;
+}
+
+void DialogCommands::setImageFolder(const QString& folder)
+{
+    imageFolder = folder;
+    if (imageExportDialog != nullptr)
+    {
+        imageExportDialog->setFolder(folder);
+    }
+}
+
+QString DialogCommands::getAnimationDirectory() const
+{
+    return animationDialog != nullptr ? animationDialog->getDirectory() : animationDirectory;
+}
+
+void DialogCommands::setAnimationDirectory(const QString& directory)
+{
+    animationDirectory = directory;
+    if (animationDialog != nullptr)
+    {
+        animationDialog->setDirectory(directory);
+    }
 }
 
 StatisticsDialogImpl* DialogCommands::getStatisticsDialog()

@@ -34,6 +34,13 @@ public:
     // Closes and deletes the dialogs; a running animation ends first.
     void destroyDialogs();
 
+    // The folder the image export names its file in, and the animation's frame directory; a
+    // dialog not made yet takes them when it is made.
+    QString getImageFolder() const;
+    void setImageFolder(const QString& folder);
+    QString getAnimationDirectory() const;
+    void setAnimationDirectory(const QString& directory);
+
     ConfigurationDialogImpl* getConfigurationDialog();
     ImageExportDialogImpl* getImageExportDialog();
     AnimationDialogImpl* getAnimationDialog();
@@ -58,6 +65,9 @@ private:
     QAction* animateAction;
     QAction* statisticsAction;
     QAction* brushAction;
+
+    QString imageFolder;
+    QString animationDirectory;
 
     std::unique_ptr<ConfigurationDialogImpl> configurationDialog;
     std::unique_ptr<ImageExportDialogImpl> imageExportDialog;

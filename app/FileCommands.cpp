@@ -323,6 +323,16 @@ void FileCommands::addProbed(const QString& fileName)
     readScene(fileName, allSupportedFilesFilter, true);
 }
 
+void FileCommands::openProbed(const QString& fileName)
+{
+    if (refuseWhileReading() || !mayDropChanges(QStringLiteral("Save Old Scene First"),
+                                                QStringLiteral("Open New Scene Anyway")))
+    {
+        return;
+    }
+    readScene(fileName, allSupportedFilesFilter, false);
+}
+
 std::unique_ptr<FileFormatPluginInterface> FileCommands::choosePlugin(const QString& fileName,
                                                                       const QString& filter,
                                                                       QString* message,
@@ -468,6 +478,7 @@ void FileCommands::readScene(const QString& fileName, const QString& filter, boo
     setModified(adding);
     // The title names the file that Save writes; an added file is not it.
     showFileInTitle();
+    emit fileUsed(fileName);
     showMessage(message);
     QApplication::restoreOverrideCursor();
 }
@@ -525,6 +536,7 @@ bool FileCommands::save()
     disconnect(listening);
     if (written)
     {
+        emit fileUsed(currentFileName);
         // The objects that the file could not hold are still unsaved, in every state of the
         // history.
         setModified(activeObjectOnly);

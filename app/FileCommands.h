@@ -47,6 +47,8 @@ public:
     void add(const QString& fileName);
     // Adds a file whose format is found by probing; the scene keeps its file and filter.
     void addProbed(const QString& fileName);
+    // Opens a file whose format is found by probing, after asking about unsaved changes.
+    void openProbed(const QString& fileName);
     // True when the scene was written.
     bool save();
     bool saveAs();
@@ -59,10 +61,15 @@ public:
     // When a file is being read: cancels the read and closes the window once it has ended
     // (asking about changes as ever), and true; false when no read runs.
     bool closeWindowAfterRead();
+    // Where the next file dialog starts.
+    QString getDialogPath() const { return dialogPath; }
+    void setDialogPath(const QString& path) { dialogPath = path; }
 
 signals:
     void scenePresentChanged(bool present);
     void modifiedChanged(bool modified);
+    // A file was read into the scene or the scene was written to it.
+    void fileUsed(const QString& fileName);
 
 private:
     enum class Answer

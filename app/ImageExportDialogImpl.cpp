@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "FileTools.h"
@@ -23,9 +24,16 @@ QString ImageExportDialogImpl::getSuffix() const
     return form->fileFormatComboBox->currentText().toLower();
 }
 
+QString ImageExportDialogImpl::getFolder() const
+{
+    const QString name = form->fileNameLineEdit->text();
+    return name.isEmpty() ? folder : QFileInfo(name).absolutePath();
+}
+
 void ImageExportDialogImpl::clickedBrowseButton()
 {
-    QFileDialog dialog(this, QString(), form->fileNameLineEdit->text(),
+    const QString name = form->fileNameLineEdit->text();
+    QFileDialog dialog(this, QString(), name.isEmpty() ? folder : name,
                        QStringLiteral("*.") + getSuffix());
     dialog.setObjectName(QStringLiteral("ImageFileBrowser"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -12,6 +12,10 @@ class ImageExportDialogImpl : public ImageExportDialogBase
 public:
     explicit ImageExportDialogImpl(QWidget* parent = nullptr);
 
+    // The folder of the file named last, where Browse... starts while no name is given.
+    QString getFolder() const;
+    void setFolder(const QString& path) { folder = path; }
+
 public slots:
     void clickedApply() override;
     void clickedOkay() override;
@@ -23,4 +27,6 @@ public slots:
 private:
     QString getSuffix() const;
     void save();
+
+    QString folder;
 };

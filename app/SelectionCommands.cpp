@@ -49,12 +49,12 @@ SelectionCommands::SelectionCommands(QMainWindow* window)
             &SelectionCommands::handleToggleSelectionVisualization);
 }
 
-void SelectionCommands::setScenePresent(bool present)
+void SelectionCommands::setAvailable(bool available)
 {
-    menu->menuAction()->setEnabled(present);
+    menu->menuAction()->setEnabled(available);
     for (QAction* action : menu->actions())
     {
-        action->setEnabled(present);
+        action->setEnabled(available);
     }
 }
 

@@ -20,8 +20,9 @@ public:
     explicit SelectionCommands(QMainWindow* window);
 
     QMenu* getMenu() const { return menu; }
-    // Until a scene is loaded the menu and its commands are disabled.
-    void setScenePresent(bool present);
+    // Until a scene is loaded on a renderer that can select, the menu and its commands are
+    // disabled.
+    void setAvailable(bool available);
     // The tool the commands drive; its selectionChanged() is followed. Null: they do nothing.
     void setSelectionTool(SelectionTool* tool);
 

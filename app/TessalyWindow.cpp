@@ -5,7 +5,9 @@
 #include "DialogCommands.h"
 #include "EditActions.h"
 #include "FileCommands.h"
+#include "RecentFilesMenu.h"
 #include "SelectionCommands.h"
+#include "StoredSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +42,7 @@
 #include "plugins/RendererManager.h"
 #include "plugins/ToolInterface.h"
 #include "resources/BitmapManagerTool.h"
+#include "resources/BrushChooserTool.h"
 #include "resources/CoreResourceTools.h"
 #include "services/Configuration.h"
 #include "services/Transformer.h"
@@ -51,6 +54,8 @@ namespace
 {
 
 const int messageTimeout = 2000;
+// Long enough to read a sentence about the settings.
+const int noteTimeout = 10000;
 
 // Camera keys: the scene operation for each modifier combination the key knows.
 enum class CameraMove
@@ -164,27 +169,32 @@ QAction* makeAction(QObject* parent, const QString& text, const QString& menuTex
 {
     QAction* action = new QAction(menuText, parent);
     action->setObjectName(objectName);
-    action->setToolTip(text);
-    action->setStatusTip(text);
     action->setIconText(text);
+    // A tip is read, not typed: the text without its mnemonic.
+    const QString tip = QString(text).remove(QLatin1Char('&'));
+    action->setToolTip(tip);
+    action->setStatusTip(tip);
     return action;
 }
 
 } // namespace
 
-TessalyWindow::TessalyWindow()
+TessalyWindow::TessalyWindow(bool resetSettings)
 {
     setObjectName(QStringLiteral("Tessaly"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(960, 800);
-    startedUp = startUp();
+    startedUp = startUp(resetSettings);
 }
 
-bool TessalyWindow::startUp()
+bool TessalyWindow::startUp(bool resetSettings)
 {
     SplashScreen::getInstance()->show();
     SplashScreen::getInstance()->showText(QStringLiteral("Loading Tessaly..."));
     StatusBar::getInstance()->setStatusBar(statusBar());
+    // The directories of the last run, before anything is loaded from them.
+    StoredSettings stored(resetSettings);
+    stored.restoreDirectories();
 
     widgetStack = new QStackedWidget(this);
     setCentralWidget(widgetStack);
@@ -201,6 +211,8 @@ bool TessalyWindow::startUp()
         return false;
     }
     rendererReady = true;
+    // The renderers are made with the viewing settings of the last run.
+    stored.restoreViewing();
     raiseRendererWidget(false);
 
     if (!FileFormatPluginManager::getInstance()->initialize(
@@ -215,15 +227,24 @@ bool TessalyWindow::startUp()
     }
 
     fileCommands = new FileCommands(this);
+    const StoredSettings::DialogFolders folders = stored.restoreDialogFolders();
+    if (!folders.scenes.isEmpty())
+    {
+        fileCommands->setDialogPath(folders.scenes);
+    }
     editActions = new EditActions(this, fileCommands);
     dialogCommands = new DialogCommands(this);
+    dialogCommands->setImageFolder(folders.images);
+    dialogCommands->setAnimationDirectory(folders.animation);
     setAcceptDrops(true);
 
     createToolBars();
+    stored.restoreBrushDisplay(CoreResourceTools::getInstance()->getBrushChooserTool());
     SplashScreen::getInstance()->showText(QStringLiteral("Toolbars initialized"));
     createMenus();
     createActions();
     createObjectChooser();
+    stored.restoreWindow(this);
     handleToolChanged(ToolManager::getInstance()->getCurrentTool());
     SplashScreen::getInstance()->showText(QStringLiteral("Graphical user interface initialized."));
 
@@ -244,6 +265,10 @@ bool TessalyWindow::startUp()
     }
 
     statusBar()->showMessage(QStringLiteral("Ready"), messageTimeout);
+    // What became of the stored settings is said once "Ready" has gone.
+    settingsNote = stored.getNote();
+    connect(statusBar(), &QStatusBar::messageChanged, this,
+            &TessalyWindow::handleStatusMessageChanged);
     setFocusPolicy(Qt::StrongFocus);
     // Keys go to the window, which hands those it does not use to the tools.
     setFocus();
@@ -283,6 +308,7 @@ void TessalyWindow::createToolBars()
     fileToolBar->setObjectName(QStringLiteral("file operations"));
     fileToolBar->setPalette(palette);
     ResourceToolBar* resourceToolBar = new ResourceToolBar(this);
+    resourceToolBar->setObjectName(QStringLiteral("Resource Tool Bar"));
     resourceToolBar->setPalette(palette);
     addToolBar(Qt::TopToolBarArea, resourceToolBar);
     resourceToolBar->initialize();
@@ -303,7 +329,7 @@ void TessalyWindow::createMenus()
     menuBar()->addMenu(selectionCommands->getMenu());
     // The plug-in menu goes in here, between Select and View.
     PluginManager::getInstance()->initialize(Configuration::getInstance()->getPluginDirectory(),
-                                             menuBar(), nullptr);
+                                             menuBar(), &pluginsMenuAction);
     viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     menuBar()->addSeparator();
     helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -389,11 +415,17 @@ void TessalyWindow::createActions()
     aboutQtAction = makeAction(this, "About &Qt", "About &Qt", "About &Qt");
     connect(aboutQtAction, &QAction::triggered, this, &TessalyWindow::aboutQt);
     whatsThisAction = QWhatsThis::createAction(this);
+    whatsThisAction->setObjectName(QStringLiteral("What's This"));
     whatsThisAction->setText(QStringLiteral("What's &This"));
     whatsThisAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
     whatsThisAction->setIcon(icon(QStringLiteral("Resources/WhatsThisIcon.png")));
 
+    recentFilesMenu = new RecentFilesMenu(this);
+    connect(recentFilesMenu, &RecentFilesMenu::fileChosen, fileCommands, &FileCommands::openProbed);
+    connect(fileCommands, &FileCommands::fileUsed, recentFilesMenu, &RecentFilesMenu::addFile);
+
     fileMenu->addAction(openAction);
+    fileMenu->addMenu(recentFilesMenu);
     fileMenu->addAction(addAction);
     fileMenu->addAction(closeAction);
     fileMenu->addAction(saveAction);
@@ -408,7 +440,6 @@ void TessalyWindow::createActions()
     editMenu->addSeparator();
     editMenu->addAction(dialogCommands->getSurfelPropertiesAction());
     editMenu->addAction(dialogCommands->getSettingsAction());
-    editActions->addTo(editMenu, fileToolBar);
     cameraMenu->addAction(dialogCommands->getAnimateAction());
     viewMenu->addAction(dialogCommands->getStatisticsAction());
     viewMenu->addAction(dialogCommands->getBrushAction());
@@ -423,6 +454,8 @@ void TessalyWindow::createActions()
 
     fileToolBar->addAction(openAction);
     fileToolBar->addAction(saveAction);
+    // Undo and Redo go first in the Edit menu and after Save on the tool bar.
+    editActions->addTo(editMenu, fileToolBar);
     fileToolBar->addAction(whatsThisAction);
     miscToolBar->addAction(fitToViewAction);
     miscToolBar->addAction(previewRendererAction);
@@ -460,6 +493,8 @@ void TessalyWindow::connectSignals()
             &TessalyWindow::handleScenePresentChanged);
     connect(fileCommands, &FileCommands::modifiedChanged, this,
             &TessalyWindow::handleModifiedChanged);
+    connect(scene, &Scene::objectModified, this, &TessalyWindow::handleObjectModified);
+    connect(scene, &Scene::objectMoved, this, &TessalyWindow::handleObjectMoved);
     selectionCommands->setSelectionTool(CoreTools::getInstance()->getSelectionTool());
     connect(selectionCommands, &SelectionCommands::cutAndCopyAvailable, clipboardCommands,
             &ClipboardCommands::setCutAndCopyAvailable);
@@ -505,7 +540,7 @@ void TessalyWindow::handleScenePresentChanged(bool present)
     saveAsAction->setEnabled(present);
     closeAction->setEnabled(present);
     fitToViewAction->setEnabled(present);
-    selectionCommands->setScenePresent(present);
+    updateSelectMenu();
     cameraMenu->menuAction()->setEnabled(present);
     cameraPositionMenu->setScenePresent(present);
 }
@@ -513,6 +548,23 @@ void TessalyWindow::handleScenePresentChanged(bool present)
 void TessalyWindow::handleModifiedChanged(bool on)
 {
     saveAction->setEnabled(on);
+}
+
+void TessalyWindow::updateSelectMenu()
+{
+    RendererInterface* renderer = RendererManager::getInstance()->getMainRenderer();
+    selectionCommands->setAvailable(fileCommands->isScenePresent() && renderer != nullptr &&
+                                    renderer->isInteractive());
+}
+
+void TessalyWindow::handleStatusMessageChanged(const QString& message)
+{
+    if (message.isEmpty() && !settingsNote.isEmpty())
+    {
+        const QString note = settingsNote;
+        settingsNote.clear();
+        statusBar()->showMessage(note, noteTimeout);
+    }
 }
 
 QWidget* TessalyWindow::getVisibleRendererWidget() const
@@ -574,6 +626,7 @@ void TessalyWindow::handleMainRendererChanged()
 {
     ToolManager::getInstance()->checkToolAvailability();
     PluginManager::getInstance()->checkPluginAvailability();
+    updateSelectMenu();
     RendererManager* manager = RendererManager::getInstance();
     if (manager->isPreviewRendererEnabled())
     {
@@ -590,6 +643,8 @@ void TessalyWindow::handleMainRendererChanged()
 void TessalyWindow::handlePreviewRendererChanged()
 {
     ToolManager::getInstance()->checkToolAvailability();
+    PluginManager::getInstance()->checkPluginAvailability();
+    updateSelectMenu();
     RendererManager* manager = RendererManager::getInstance();
     if (!manager->isPreviewRendererEnabled())
     {
@@ -650,6 +705,102 @@ void TessalyWindow::handleObjectChosen(const QString& name)
 void TessalyWindow::handleDeleteObject()
 {
     editActions->deleteActiveObject();
+}
+
+void TessalyWindow::handleSelectAllVisible()
+{
+    selectionCommands->handleSelectAllVisible();
+}
+
+void TessalyWindow::handleSelectAllActiveObject()
+{
+    selectionCommands->handleSelectAllActiveObject();
+}
+
+void TessalyWindow::handleSelectNone()
+{
+    selectionCommands->handleSelectNone();
+}
+
+void TessalyWindow::handleSelectInvert()
+{
+    selectionCommands->handleSelectInvert();
+}
+
+void TessalyWindow::handleSelectionChanged(SurfelInterface::Flag flag)
+{
+    selectionCommands->handleSelectionChanged(flag);
+}
+
+void TessalyWindow::handleToggleSelectionVisualization()
+{
+    selectionCommands->handleToggleSelectionVisualization();
+}
+
+void TessalyWindow::handleConfiguration()
+{
+    dialogCommands->handleConfiguration();
+}
+
+void TessalyWindow::handleImageExport()
+{
+    dialogCommands->handleImageExport();
+}
+
+void TessalyWindow::handleAnimation()
+{
+    dialogCommands->handleAnimation();
+}
+
+void TessalyWindow::handleStatistics()
+{
+    dialogCommands->handleStatistics();
+}
+
+void TessalyWindow::handleSurfelProperties()
+{
+    dialogCommands->handleSurfelProperties();
+}
+
+void TessalyWindow::handleViewBrush()
+{
+    dialogCommands->handleViewBrush();
+}
+
+void TessalyWindow::handleCut()
+{
+    clipboardCommands->handleCut();
+}
+
+void TessalyWindow::handleCutObject()
+{
+    clipboardCommands->handleCutObject();
+}
+
+void TessalyWindow::handleCopy()
+{
+    clipboardCommands->handleCopy();
+}
+
+void TessalyWindow::handleCopyObject()
+{
+    clipboardCommands->handleCopyObject();
+}
+
+void TessalyWindow::handlePaste()
+{
+    clipboardCommands->handlePaste();
+}
+
+void TessalyWindow::handleObjectModified()
+{
+    // Whether the scene differs from its file is the edit history's to say; Save follows it.
+    handleModifiedChanged(fileCommands->isModified());
+}
+
+void TessalyWindow::handleObjectMoved()
+{
+    handleModifiedChanged(fileCommands->isModified());
 }
 
 void TessalyWindow::handleFitToView()
@@ -718,6 +869,11 @@ void TessalyWindow::closeEvent(QCloseEvent* event)
     {
         event->ignore();
         return;
+    }
+    if (startedUp)
+    {
+        StoredSettings::save(this, {fileCommands->getDialogPath(), dialogCommands->getImageFolder(),
+                                    dialogCommands->getAnimationDirectory()});
     }
     event->accept();
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+#include "model/SurfelInterface.h"
+
 class QAction;
 class QComboBox;
 class QMenu;
@@ -16,18 +18,21 @@ class DialogCommands;
 class EditActions;
 class FileCommands;
 class NoToolConfigurationWidget;
-class ToolInterface;
+class RecentFilesMenu;
 class SelectionCommands;
+class ToolInterface;
 
 // The main window: brings the whole program up in its constructor and down in its destructor,
 // owns the menus and tool bars, hands the file commands to FileCommands, and moves the camera
-// with the keyboard.
+// with the keyboard. The settings of the last run are taken up at start-up and stored again when
+// the window closes.
 class TessalyWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    TessalyWindow();
+    // resetSettings: the stored settings are dropped and the run starts from the defaults.
+    explicit TessalyWindow(bool resetSettings = false);
     ~TessalyWindow() override;
 
     // False when start-up found no renderer or no file format; the program then ends with -1.
@@ -44,6 +49,7 @@ public:
     bool isScenePresent() const;
     // The entries that open the dialogs, and the dialogs.
     DialogCommands* getDialogCommands() const { return dialogCommands; }
+    RecentFilesMenu* getRecentFilesMenu() const { return recentFilesMenu; }
 
 public slots:
     void handleToolChanged(const ToolInterface* tool);
@@ -56,17 +62,36 @@ public slots:
     bool save();
     bool saveAs();
     void close();
+    void handleSelectAllVisible();
+    void handleSelectAllActiveObject();
+    void handleSelectNone();
+    void handleSelectInvert();
+    void handleConfiguration();
     void handleToolSettings();
-    void handleFitToView();
+    void handleImageExport();
+    void handleAnimation();
+    void handleStatistics();
+    void handleSurfelProperties();
+    void handleViewBrush();
+    void handleCut();
+    void handleCutObject();
+    void handleCopy();
+    void handleCopyObject();
+    void handlePaste();
     void handleDeleteObject();
     void handleEnablePreviewRenderer();
     void about();
     void aboutQt();
+    void handleObjectModified();
     void handleObjectRenamed();
     void handleObjectAdded();
     void handleObjectRemoved();
+    void handleObjectMoved();
     void handleObjectChosen(const QString& name);
+    void handleSelectionChanged(SurfelInterface::Flag flag);
     void handlePreviewRendererEnabled(const bool on);
+    void handleToggleSelectionVisualization();
+    void handleFitToView();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -77,7 +102,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool startUp();
+    bool startUp(bool resetSettings);
     void createToolBars();
     void createMenus();
     void createActions();
@@ -86,6 +111,10 @@ private:
 
     void handleScenePresentChanged(bool present);
     void handleModifiedChanged(bool on);
+    // The Select menu needs a scene and a main renderer that answers the selection tool.
+    void updateSelectMenu();
+    // Shows the settings note when the status bar has nothing else to say.
+    void handleStatusMessageChanged(const QString& message);
     enum class CameraKey
     {
         None,   // not a camera key
@@ -108,6 +137,8 @@ private:
     ClipboardCommands* clipboardCommands = nullptr;
     CameraPositionMenu* cameraPositionMenu = nullptr;
     DialogCommands* dialogCommands = nullptr;
+    RecentFilesMenu* recentFilesMenu = nullptr;
+    QString settingsNote;
 
     QStackedWidget* widgetStack = nullptr;
     QToolBar* fileToolBar = nullptr;
@@ -117,6 +148,8 @@ private:
     QMenu* cameraMenu = nullptr;
     QMenu* viewMenu = nullptr;
     QMenu* helpMenu = nullptr;
+    // The menu bar's entry of the plug-in menu, which the plug-in manager makes.
+    QAction* pluginsMenuAction = nullptr;
     QComboBox* objectChooser = nullptr;
     std::unique_ptr<NoToolConfigurationWidget> noToolConfigurationWidget;
 

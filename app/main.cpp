@@ -12,7 +12,8 @@ namespace
 int runWindow(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    TessalyWindow* window = new TessalyWindow();
+    TessalyWindow* window =
+        new TessalyWindow(BatchCommandLine::asksForSettingsReset(QCoreApplication::arguments()));
     if (!window->isStartedUp())
     {
         delete window;
@@ -37,6 +38,9 @@ int runWindow(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Where the settings of the window are kept between runs.
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessaly"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     // Decided before the toolkit starts: a batch command must not need a display.
     const int result = BatchCommandLine::asksForBatch(argc, argv) ? BatchMode::run(argc, argv)
                                                                   : runWindow(argc, argv);

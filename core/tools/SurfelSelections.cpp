@@ -225,9 +225,10 @@ void SurfelSelections::getAllNotSelected(QVector<SurfelInterface*>& surfels, int
 
 void SurfelSelections::recount()
 {
+    // Without an active object nothing is selected.
+    int sizes[3] = {0, 0, 0};
     if (SurfelCollection* collection = activeCollection())
     {
-        int sizes[3] = {0, 0, 0};
         for (SurfelInterface* s = collection->getFirstSurfel(); s; s = collection->getNextSurfel())
         {
             const int flags = s->getFlags();
@@ -236,10 +237,10 @@ void SurfelSelections::recount()
                 sizes[i] += (flags & indexToFlag(i)) != 0;
             }
         }
-        for (int i = 0; i < 3; ++i)
-        {
-            selections[i].size = sizes[i];
-        }
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        selections[i].size = sizes[i];
     }
     invalidate();
 }

@@ -34,6 +34,9 @@ TEST(BatchRouting, TheWindowKeepsItsFileAndTheToolkitsOptions)
         {{}, false, ""},
         {{"scan.tly"}, false, "scan.tly"},
         {{"--gui", "scan.tly"}, false, "scan.tly"},
+        {{"--reset-settings"}, false, ""},
+        {{"--reset-settings", "scan.tly"}, false, "scan.tly"},
+        {{"scan.tly", "--reset-settings"}, false, "scan.tly"},
         {{"-platform", "xcb", "scan.tly"}, false, "scan.tly"},
         {{"--style=fusion", "-reverse", "scan.tly"}, false, "scan.tly"},
         {{"--", "-odd-name.tly"}, false, "-odd-name.tly"},
@@ -71,6 +74,28 @@ TEST(BatchRouting, TheWindowKeepsItsFileAndTheToolkitsOptions)
     }
 }
 
+TEST(BatchRouting, OnlyTheWindowsOwnOptionResetsTheSettings)
+{
+    const struct
+    {
+        QStringList arguments;
+        bool reset;
+    } cases[] = {
+        {{"tessaly"}, false},
+        {{"tessaly", "scan.tly"}, false},
+        {{"tessaly", "--reset-settings"}, true},
+        {{"tessaly", "scan.tly", "--reset-settings"}, true},
+        // After "--" it is the name of a file.
+        {{"tessaly", "--", "--reset-settings"}, false},
+        {{"tessaly", "--reset-settingsX"}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(BatchCommandLine::asksForSettingsReset(c.arguments), c.reset);
+    }
+}
+
 TEST(BatchRouting, TheToolkitsOptionsAreNotTheBatchCommands)
 {
     std::vector<const char*> argv{"tessaly", "-platform",     "offscreen",
@@ -102,6 +127,8 @@ TEST_F(BatchCommandLineTest, BadUsageEndsWithStatusTwoALineAndTheUsage)
         {{"--render", "a.tly", "-o", "a.png", "--threads", "0"}, "--threads needs a whole"},
         {{"--info", "a.tly", "--samples", "-5"}, "--samples needs a positive whole number"},
         {{"--json", "a.tly"}, "--json goes with --info"},
+        {{"--info", "a.tly", "--reset-settings"},
+         "--reset-settings goes with the window, not with a batch command"},
         {{"--info", "a.tly", "--fit"}, "--fit goes with --render"},
         {{"--convert", "a.tly", "b.tly", "-o", "x.png"}, "--output goes with --render"},
         {{"--render", "a.tly", "-o", "x.png", "--active-only"},

@@ -84,10 +84,10 @@ TEST_F(SelectionCommandsTest, MenuEntriesAndShortcuts)
     EXPECT_EQ(toggle->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
     EXPECT_TRUE(window->actions().contains(toggle));
 
-    commands->setScenePresent(false);
+    commands->setAvailable(false);
     EXPECT_FALSE(menu->menuAction()->isEnabled());
     EXPECT_FALSE(action("&All Visible")->isEnabled());
-    commands->setScenePresent(true);
+    commands->setAvailable(true);
     EXPECT_TRUE(action("&Invert")->isEnabled());
 }
 

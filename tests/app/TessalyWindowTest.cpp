@@ -450,6 +450,14 @@ TEST_F(WindowTest, TheObjectChooserFollowsTheScene)
     EXPECT_EQ(objectNames(), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(chooser->currentText(), "C");
 
+    // The user's choice: that object becomes active and the picture is drawn again.
+    RendererInterface* main = RendererManager::getInstance()->getMainRenderer();
+    main->setProperty("calls", QStringList());
+    emit chooser->textActivated("A");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Scene::getInstance()->getActiveObject()->getName(), "A");
+    EXPECT_GE(main->property("calls").toStringList().count("renderFrame(10)"), 1);
+
     window->handleObjectChosen("B");
     EXPECT_EQ(Scene::getInstance()->getActiveObject()->getName(), "B");
     Scene::getInstance()->getActiveObject()->setName("Renamed", true);

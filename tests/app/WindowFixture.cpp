@@ -40,14 +40,29 @@ void WindowTest::TearDown()
     delete window;
 }
 
-bool WindowTest::startWindow()
+bool WindowTest::startWindow(bool resetSettings)
 {
     Configuration* configuration = Configuration::getInstance();
     configuration->setRendererPluginDirectory(renderers);
     configuration->setFileFormatPluginDirectory(formats);
     configuration->setDataDirectory(data.path());
-    window = new TessalyWindow();
+    window = new TessalyWindow(resetSettings);
     return window->isStartedUp();
+}
+
+bool WindowTest::restartWindow(bool resetSettings)
+{
+    QPointer<TessalyWindow> closing = window;
+    // The window deletes itself once closed.
+    static_cast<QWidget*>(window)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+    if (!closing.isNull())
+    {
+        delete closing.data();
+    }
+    window = nullptr;
+    return startWindow(resetSettings);
 }
 
 void WindowTest::writeScene(const QString& path, const QString& filter, const QStringList& names,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SceneFileTest.h"
+#include "TemporarySettings.h"
 #include "TessalyWindow.h"
 
 class QMessageBox;
@@ -23,7 +24,10 @@ protected:
     void TearDown() override;
 
     // Builds the window; false when start-up failed.
-    bool startWindow();
+    bool startWindow(bool resetSettings = false);
+    // Closes the window as the user does, which stores its settings, and starts it again, as a
+    // new run of the program would.
+    bool restartWindow(bool resetSettings = false);
     QString dataPath(const QString& name) const { return data.path() + "/" + name; }
 
     // A scene of objects with the given names and surfels each, written in the given format;
@@ -48,6 +52,9 @@ protected:
     // The window's title while the scene's file is the given one (none when empty).
     static QString titleNaming(const QString& file);
 
+    // Each test starts without stored settings; a second window in one test finds what the first
+    // stored.
+    TemporarySettings settings;
     QTemporaryDir root;
     QTemporaryDir data;
     QString renderers;

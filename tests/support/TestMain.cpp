@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "TemporarySettings.h"
 #include "ThreadDrain.h"
 
 int main(int argc, char** argv)
@@ -10,6 +12,13 @@ int main(int argc, char** argv)
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Tests never touch the user's settings, nor do the programs they start.
+    QTemporaryDir settings;
+    qputenv(TemporarySettings::runFolderVariable, settings.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (settings.path() + QStringLiteral("/user")).toLocal8Bit());
+    TemporarySettings::point(settings.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("TessalyTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     int result = 0;
     {
         QApplication application(argc, argv);
