@@ -1,5 +1,7 @@
 #include "FileCommands.h"
 
+#include "BackgroundRead.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -8,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUndoStack>
 
 #include "FileTools.h"
@@ -102,24 +105,54 @@ QString saveFilterList()
     return formatFilters().join(QStringLiteral(";;"));
 }
 
-// A failed read names the reason when the reader knows it, else suspects the file.
-QString failureMessage(const char* failed, const QByteArray& display,
-                       const FileFormatPluginInterface* plugin)
-{
-    const QString report = plugin->getReadReport();
-    return QString::asprintf(failed, display.constData()) + QLatin1Char(' ') +
-           (report.isEmpty() ? QStringLiteral("Corrupt file format?") : report);
-}
-
 } // namespace
 
 FileCommands::FileCommands(QMainWindow* window)
-    : QObject(window), window(window), dialogPath(Configuration::getInstance()->getDataDirectory())
+    : QObject(window), window(window), backgroundRead(new BackgroundRead(window)),
+      dialogPath(Configuration::getInstance()->getDataDirectory())
 {
     // The edit history alone knows whether the scene differs from its file: every change goes
     // through it, and undoing back to the saved state makes the scene unchanged again.
     connect(EditHistory::getInstance()->getUndoStack(), &QUndoStack::cleanChanged, this,
             [this](bool clean) { emit modifiedChanged(!clean); });
+    connect(this, &FileCommands::modifiedChanged, window, &QWidget::setWindowModified);
+    showFileInTitle();
+}
+
+void FileCommands::showFileInTitle()
+{
+    const QString name = QFileInfo(currentFileName).fileName();
+    window->setWindowTitle(name.isEmpty() ? QStringLiteral("Tessaly[*]")
+                                          : QStringLiteral("Tessaly — %1[*]").arg(name));
+    window->setWindowFilePath(currentFileName);
+    window->setWindowModified(isModified());
+}
+
+bool FileCommands::isReading() const
+{
+    return backgroundRead->isRunning();
+}
+
+bool FileCommands::refuseWhileReading()
+{
+    if (!isReading())
+    {
+        return false;
+    }
+    window->statusBar()->showMessage(
+        QStringLiteral("A file is being read: wait for it, or cancel it first"), messageTimeout);
+    return true;
+}
+
+bool FileCommands::closeWindowAfterRead()
+{
+    if (!isReading())
+    {
+        return false;
+    }
+    closeAfterRead = true;
+    backgroundRead->cancel();
+    return true;
 }
 
 bool FileCommands::isModified() const
@@ -229,29 +262,45 @@ bool FileCommands::chooseFile(const QString& objectName, const QString& filters,
     return true;
 }
 
+bool FileCommands::askReadOptions(const QString& fileName, const QString& filter)
+{
+    FileFormatPluginManager* manager = FileFormatPluginManager::getInstance();
+    FileFormatPluginInterface* plugin = filter == allSupportedFilesFilter
+                                            ? manager->probeFile(fileName)
+                                            : manager->getFileFormatPlugin(filter);
+    // A file no format takes is refused by the read, with its reason.
+    return plugin == nullptr || plugin->askReadOptions(window, fileName);
+}
+
 void FileCommands::load()
 {
-    if (!mayDropChanges(QStringLiteral("Save Old Scene First"),
-                        QStringLiteral("Open New Scene Anyway")))
+    if (refuseWhileReading() || !mayDropChanges(QStringLiteral("Save Old Scene First"),
+                                                QStringLiteral("Open New Scene Anyway")))
     {
         return;
     }
     QString fileName;
     QString filter;
-    if (!chooseFile(QStringLiteral("Open"), openFilterList(), &fileName, &filter))
+    if (!chooseFile(QStringLiteral("Open"), openFilterList(), &fileName, &filter) ||
+        !askReadOptions(fileName, filter))
     {
         showMessage(QStringLiteral("Loading aborted"));
         return;
     }
-    currentFileFilter = filter;
+    // The filter becomes the scene's once the file was read.
     readScene(fileName, filter, false);
 }
 
 void FileCommands::add()
 {
+    if (refuseWhileReading())
+    {
+        return;
+    }
     QString fileName;
     QString filter;
-    if (!chooseFile(QStringLiteral("Open"), openFilterList(), &fileName, &filter))
+    if (!chooseFile(QStringLiteral("Open"), openFilterList(), &fileName, &filter) ||
+        !askReadOptions(fileName, filter))
     {
         showMessage(QStringLiteral("Loading aborted"));
         return;
@@ -276,121 +325,160 @@ void FileCommands::addProbed(const QString& fileName)
 
 void FileCommands::openProbed(const QString& fileName)
 {
-    if (!mayDropChanges(QStringLiteral("Save Old Scene First"),
-                        QStringLiteral("Open New Scene Anyway")))
+    if (refuseWhileReading() || !mayDropChanges(QStringLiteral("Save Old Scene First"),
+                                                QStringLiteral("Open New Scene Anyway")))
     {
         return;
     }
     readScene(fileName, allSupportedFilesFilter, false);
 }
 
-FileFormatPluginInterface* FileCommands::choosePlugin(const QString& fileName,
-                                                      const QString& filter, QString* message)
+std::unique_ptr<FileFormatPluginInterface> FileCommands::choosePlugin(const QString& fileName,
+                                                                      const QString& filter,
+                                                                      QString* message,
+                                                                      QString* reason)
 {
     const QByteArray display = getDisplayName(fileName).toLatin1();
     FileFormatPluginManager* manager = FileFormatPluginManager::getInstance();
-    FileFormatPluginInterface* plugin = nullptr;
-    if (filter != allSupportedFilesFilter)
-    {
-        plugin = manager->getFileFormatPlugin(filter);
-    }
-    else
+    QString chosen = filter;
+    if (filter == allSupportedFilesFilter)
     {
         QString openError;
-        plugin = manager->probeFile(fileName, &openError);
+        FileFormatPluginInterface* probed = manager->probeFile(fileName, &openError);
         if (!openError.isEmpty())
         {
             *message = QString::asprintf("Could not open the file %s", display.constData());
+            *reason = QStringLiteral("The file cannot be opened: %1").arg(openError);
             return nullptr;
         }
+        chosen = probed != nullptr ? probed->getFileFilter() : QString();
     }
+    // An object of our own: the manager's may be replaced while the file is read.
+    std::unique_ptr<FileFormatPluginInterface> plugin =
+        chosen.isEmpty() ? nullptr : manager->createFileFormatPlugin(chosen);
     if (plugin == nullptr)
     {
         *message = QString::asprintf("Format in %s not supported.", display.constData());
+        *reason = filter == allSupportedFilesFilter
+                      ? QStringLiteral("No file format knows its contents.")
+                      : QStringLiteral("The format %1 is not installed.").arg(filter);
     }
     return plugin;
 }
 
+void FileCommands::reportReadFailure(const QString& fileName, bool adding, const QString& message,
+                                     const QString& reason)
+{
+    window->statusBar()->showMessage(message, failureMessageTimeout);
+    QMessageBox::warning(
+        window, adding ? QStringLiteral("Adding failed") : QStringLiteral("Loading failed"),
+        (adding ? QStringLiteral("Adding of Scene %1 failed!\n%2")
+                : QStringLiteral("Loading of Scene %1 failed!\n%2"))
+            .arg(fileName, reason));
+}
+
 void FileCommands::readScene(const QString& fileName, const QString& filter, bool adding)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QByteArray display = getDisplayName(fileName).toLatin1();
-    Scene* scene = Scene::getInstance();
-    const bool wasEmpty = scene->getNofObjects() == 0;
-    QString message;
-    FileFormatPluginInterface* plugin = choosePlugin(fileName, filter, &message);
-    if (plugin != nullptr)
+    if (refuseWhileReading())
     {
-        // Large scenes take a while; the reader shows its progress beside this line.
-        StatusBar::getInstance()->showMessage(
-            QString::asprintf(adding ? "Adding Scene %s..." : "Loading Scene %s...",
-                              display.constData()),
-            -1);
-        if (plugin->readFromFile(fileName, adding))
+        return;
+    }
+    const QByteArray display = getDisplayName(fileName).toLatin1();
+    QString message;
+    QString reason;
+    const std::unique_ptr<FileFormatPluginInterface> plugin =
+        choosePlugin(fileName, filter, &message, &reason);
+    if (plugin == nullptr)
+    {
+        reportReadFailure(fileName, adding, message, reason);
+        return;
+    }
+    // The reader shows its progress beside this line.
+    StatusBar::getInstance()->showMessage(
+        QString::asprintf(adding ? "Adding Scene %s..." : "Loading Scene %s...",
+                          display.constData()),
+        -1);
+    std::unique_ptr<FileReadResult> result = backgroundRead->run(plugin.get(), fileName);
+    if (backgroundRead->wasCancelled() || result == nullptr)
+    {
+        // The scene is as it was, whatever the reader got to.
+        StatusBar::getInstance()->resetProgress();
+        if (backgroundRead->wasCancelled())
         {
-            message = QString::asprintf(adding ? "Added Scene %s" : "Loaded Scene %s",
-                                        display.constData());
-            const QString report = plugin->getReadReport();
-            if (!report.isEmpty())
-            {
-                message += QStringLiteral("; ") + report;
-            }
-            if (!adding)
-            {
-                // The file last opened, also when it came from the command line.
-                currentFileName = fileName;
-                currentFileFilter = filter;
-                dialogPath = fileName;
-            }
-            // The caption names the file that Save writes; an added file is not it.
-            window->setWindowTitle(currentFileName.isEmpty() ? QStringLiteral("Tessaly")
-                                                             : currentFileName);
-            setScenePresent(true);
-            if (!plugin->storesCamera() && (!adding || wasEmpty))
-            {
-                // A scan in its own coordinates would be tiny or out of sight from the home
-                // position.
-                ViewFraming::frameVisibleObjects(true);
-            }
-            else if (!adding)
-            {
-                // The reader restores the file's camera quietly; announce it, so that the
-                // renderers and the viewing transformation show the scene as it was saved.
-                ViewFraming::fitClipPlanes();
-                scene->setCameraPosition(scene->getCameraPosition(), true);
-            }
-            else
-            {
-                ViewFraming::fitClipPlanes();
-                RendererInterface* renderer = RendererManager::getInstance()->getMainRenderer();
-                if (renderer != nullptr)
-                {
-                    float matrix[16];
-                    scene->getTransformationMatrix(matrix);
-                    renderer->setSceneView(matrix);
-                }
-            }
-            // The combined scene of an add is saved nowhere yet, and neither is any state that
-            // undoing leads back to.
-            setModified(adding);
-            emit fileUsed(fileName);
-        }
-        else if (adding)
-        {
-            // The reader left the scene as it was; so does the window, keeping the user's work.
-            message = failureMessage("Adding of Scene %s failed!", display, plugin);
+            showMessage(QString::asprintf(adding ? "Adding of Scene %s cancelled"
+                                                 : "Loading of Scene %s cancelled",
+                                          display.constData()));
         }
         else
         {
-            message = failureMessage("Loading of Scene %s failed!", display, plugin);
-            window->setWindowTitle(QStringLiteral("Tessaly"));
-            currentFileName.clear();
-            setScenePresent(false);
-            scene->reset(true, true);
-            ViewFraming::fitClipPlanes();
-            setModified(false);
+            const QString report = plugin->getReadReport();
+            reportReadFailure(
+                fileName, adding,
+                QString::asprintf(adding ? "Adding of Scene %s failed!"
+                                         : "Loading of Scene %s failed!",
+                                  display.constData()) +
+                    QLatin1Char(' ') +
+                    (report.isEmpty() ? QStringLiteral("Corrupt file format?") : report),
+                report.isEmpty() ? QStringLiteral("The file is damaged or not a file of the chosen "
+                                                  "format.")
+                                 : report);
+        }
+        if (closeAfterRead)
+        {
+            closeAfterRead = false;
+            // Once this command has returned; the window asks about changes as ever.
+            QTimer::singleShot(0, window, [window = window] { window->close(); });
+        }
+        return;
+    }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Scene* scene = Scene::getInstance();
+    const bool wasEmpty = scene->getNofObjects() == 0;
+    plugin->applyRead(std::move(result), adding);
+    message = QString::asprintf(adding ? "Added Scene %s" : "Loaded Scene %s", display.constData());
+    const QString report = plugin->getReadReport();
+    if (!report.isEmpty())
+    {
+        message += QStringLiteral("; ") + report;
+    }
+    if (!adding)
+    {
+        // The file last opened, also when it came from the command line.
+        currentFileName = fileName;
+        currentFileFilter = filter;
+        dialogPath = fileName;
+    }
+    setScenePresent(true);
+    if (!plugin->storesCamera() && (!adding || wasEmpty))
+    {
+        // A scan in its own coordinates would be tiny or out of sight from the home position.
+        ViewFraming::frameVisibleObjects(true);
+    }
+    else if (!adding)
+    {
+        // The reader restores the file's camera quietly; announce it, so that the renderers and
+        // the viewing transformation show the scene as it was saved.
+        ViewFraming::fitClipPlanes();
+        scene->setCameraPosition(scene->getCameraPosition(), true);
+    }
+    else
+    {
+        ViewFraming::fitClipPlanes();
+        RendererInterface* renderer = RendererManager::getInstance()->getMainRenderer();
+        if (renderer != nullptr)
+        {
+            float matrix[16];
+            scene->getTransformationMatrix(matrix);
+            renderer->setSceneView(matrix);
         }
     }
+    // The combined scene of an add is saved nowhere yet, and neither is any state that undoing
+    // leads back to.
+    setModified(adding);
+    // The title names the file that Save writes; an added file is not it.
+    showFileInTitle();
+    emit fileUsed(fileName);
     showMessage(message);
     QApplication::restoreOverrideCursor();
 }
@@ -416,6 +504,10 @@ bool FileCommands::mayDropOtherObjects(FileFormatPluginInterface* plugin)
 
 bool FileCommands::save()
 {
+    if (refuseWhileReading())
+    {
+        return false;
+    }
     FileFormatPluginInterface* plugin =
         currentFileName.isEmpty()
             ? nullptr
@@ -444,11 +536,11 @@ bool FileCommands::save()
     disconnect(listening);
     if (written)
     {
-        window->setWindowTitle(currentFileName);
         emit fileUsed(currentFileName);
         // The objects that the file could not hold are still unsaved, in every state of the
         // history.
         setModified(activeObjectOnly);
+        showFileInTitle();
         showMessage(activeObjectOnly
                         ? QString::asprintf("File %s saved with the active object only",
                                             display.constData())
@@ -467,6 +559,10 @@ bool FileCommands::save()
 
 bool FileCommands::saveAs()
 {
+    if (refuseWhileReading())
+    {
+        return false;
+    }
     QString fileName;
     QString filter;
     if (!chooseFile(QStringLiteral("Save"), saveFilterList(), &fileName, &filter))
@@ -522,7 +618,8 @@ bool FileCommands::saveAs()
 
 void FileCommands::close()
 {
-    if (!mayDropChanges(QStringLiteral("Save Now and Close"), QStringLiteral("Close Anyway")))
+    if (refuseWhileReading() ||
+        !mayDropChanges(QStringLiteral("Save Now and Close"), QStringLiteral("Close Anyway")))
     {
         return;
     }
@@ -531,6 +628,7 @@ void FileCommands::close()
     ViewFraming::fitClipPlanes();
     setScenePresent(false);
     setModified(false);
+    showFileInTitle();
 }
 
 bool FileCommands::confirmClose()

@@ -403,7 +403,11 @@ void TessalyWindow::createActions()
                                      QStringLiteral("Resources/ToolSettingsIcon_disabled.png")));
     toolSettingsAction->setWhatsThis(
         QStringLiteral("Activate the current tool settings, if available."));
+    // A toggle that shows whether the window is open, however it was closed.
+    toolSettingsAction->setCheckable(true);
     connect(toolSettingsAction, &QAction::triggered, this, &TessalyWindow::handleToolSettings);
+    connect(ToolSettingsWindow::getInstance(), &ToolSettingsWindow::shownChanged,
+            toolSettingsAction, &QAction::setChecked);
 
     aboutAction = makeAction(this, "&About", "&About", "&About");
     aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
@@ -609,6 +613,11 @@ void TessalyWindow::handleToolChanged(const ToolInterface* tool)
 void TessalyWindow::handleToolSettings()
 {
     ToolSettingsWindow* settings = ToolSettingsWindow::getInstance();
+    if (settings->isVisible())
+    {
+        settings->hide();
+        return;
+    }
     settings->show();
     settings->raise();
 }
@@ -854,7 +863,9 @@ void TessalyWindow::close()
 
 void TessalyWindow::closeEvent(QCloseEvent* event)
 {
-    if (fileCommands != nullptr && !fileCommands->confirmClose())
+    // A file being read stops first; the window closes once it has.
+    if (fileCommands != nullptr &&
+        (fileCommands->closeWindowAfterRead() || !fileCommands->confirmClose()))
     {
         event->ignore();
         return;

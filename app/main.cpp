@@ -19,7 +19,7 @@ int runWindow(int argc, char** argv)
         delete window;
         return -1;
     }
-    window->setWindowTitle(QStringLiteral("Tessaly"));
+    // The window's title names the scene's file and shows whether it has unsaved changes.
     window->show();
     // Let the window appear before a large scene from the command line is read.
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "EditHistory.h"
 
 #include <QLoggingCategory>
+#include <QThread>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <vector>
@@ -103,8 +104,10 @@ void EditHistory::handleSceneReset()
 
 void EditHistory::handleSurfelsFreed(const SurfelCollection* collection)
 {
-    if (instance == nullptr || instance->clearing || instance->dropping > 0 ||
-        !instance->references.contains(collection))
+    // The collections of a file being read on another thread are no step's yet, and the
+    // history is not looked at from there.
+    if (instance == nullptr || QThread::currentThread() != instance->thread() ||
+        instance->clearing || instance->dropping > 0 || !instance->references.contains(collection))
     {
         return;
     }

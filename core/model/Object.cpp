@@ -4,6 +4,9 @@
 
 Object::Object(QString name) : name(std::move(name))
 {
+    // A child, so that it moves along when a file read on another thread hands the object to the
+    // scene's. It is destroyed as a member, before the object's own children are.
+    surfelCollection.setParent(this);
     connect(&surfelCollection, &SurfelCollection::surfelCollectionChanged, this,
             &Object::handleSurfelCollectionChanged);
 }

@@ -518,7 +518,7 @@ void Scene::setAllSurfelFlagsOn(int flag, bool on, bool emitSignal)
             aboutToSet(s, SurfelInterface::FLAGS);
             s->setFlagOn(flag, on);
         }
-        collection->noteChanged();
+        collection->noteValuesChanged();
     }
     announceSurfelChange(emitSignal);
 }

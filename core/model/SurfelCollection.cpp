@@ -1,6 +1,7 @@
 #include "SurfelCollection.h"
 
 #include <QSet>
+#include <atomic>
 #include <utility>
 
 #include "BaseSurfel.h"
@@ -17,8 +18,8 @@ SurfelCollection::SurfelReplacedCallback surfelReplacedCallback = nullptr;
 const QRgb opaqueGrey = SurfelCore::defaultColor;
 
 // Shared by all collections, so that a new collection never takes the revision of one freed
-// at the same address. Collections live on the user-interface thread.
-quint64 lastRevision = 0;
+// at the same address. Atomic: a file read on a worker thread makes collections of its own.
+std::atomic<quint64> lastRevision{0};
 
 bool covers(int descriptor, int request)
 {
@@ -35,11 +36,18 @@ void SurfelCollection::setSurfelReplacedCallback(SurfelReplacedCallback callback
 }
 
 SurfelCollection::SurfelCollection()
-    : descriptor(BaseSurfel::PROPERTY_DESCRIPTOR), revision(++lastRevision)
+    : descriptor(BaseSurfel::PROPERTY_DESCRIPTOR), revision(++lastRevision),
+      membershipRevision(revision)
 {
 }
 
 void SurfelCollection::noteChanged()
+{
+    revision = ++lastRevision;
+    membershipRevision = revision;
+}
+
+void SurfelCollection::noteValuesChanged()
 {
     revision = ++lastRevision;
 }
@@ -58,7 +66,7 @@ void SurfelCollection::noteSurfelChanged(SurfelInterface* surfel)
 {
     if (surfel->collection != nullptr)
     {
-        static_cast<SurfelCollection*>(surfel->collection)->noteChanged();
+        static_cast<SurfelCollection*>(surfel->collection)->noteValuesChanged();
     }
 }
 

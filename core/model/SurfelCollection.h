@@ -82,7 +82,13 @@ public:
     // ever share a value. Renderers keep copies of the surfels' attributes and refill them when
     // it changes.
     quint64 getRevision() const;
+    // Changes whenever a surfel is added, removed or converted, or the order changes; not when
+    // values change. Copies of the list of surfels stay good while it stays the same.
+    quint64 getMembershipRevision() const { return membershipRevision; }
+    // After surfels were added, removed, converted or reordered behind the collection's back.
     void noteChanged();
+    // After values of its surfels were set behind their setters.
+    void noteValuesChanged();
     // Notes a change of the collection that holds the surfel, if any: for values written behind
     // the surfel's setters.
     static void noteSurfelChanged(SurfelInterface* surfel);
@@ -122,4 +128,5 @@ private:
     // Taken anew when the surfels' value changes moved on since it was last taken.
     mutable quint64 revision;
     mutable quint64 revisionValueChanges = 0;
+    quint64 membershipRevision;
 };

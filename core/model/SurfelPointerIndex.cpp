@@ -22,7 +22,11 @@ void SurfelPointerIndex::reserve(int n)
 
 int SurfelPointerIndex::insert(SurfelInterface* surfel, bool* added)
 {
-    reserve(1);
+    // Callers reserve for their batches, so this rarely has to grow.
+    if ((surfels.size() + 1) * 2 > table.size() || surfels.size() == surfels.capacity())
+    {
+        reserve(1);
+    }
     for (std::size_t slot = slotOf(surfel);; slot = (slot + 1) & mask)
     {
         const int entry = table[slot];

@@ -70,6 +70,15 @@ FileFormatPluginInterface* FileFormatPluginManager::getFileFormatPlugin(QString 
     return current.get();
 }
 
+std::unique_ptr<FileFormatPluginInterface>
+FileFormatPluginManager::createFileFormatPlugin(const QString& filter) const
+{
+    const FileFormatPluginRegistry::Entry* entry =
+        FileFormatPluginRegistry::getInstance()->getEntry(filter);
+    return std::unique_ptr<FileFormatPluginInterface>(
+        entry != nullptr ? entry->createFileFormatPlugin() : nullptr);
+}
+
 const QList<FileFormatPluginInterface*>* FileFormatPluginManager::getFileFormatPlugins() const
 {
     QList<FileFormatPluginInterface*>* plugins = new QList<FileFormatPluginInterface*>();

@@ -25,6 +25,10 @@ public:
     bool initialize(QString directory);
     // Null when no format is registered under exactly this filter text.
     FileFormatPluginInterface* getFileFormatPlugin(QString filter);
+    // A new object of the format registered under exactly this filter text, or null. The caller
+    // owns it, and deletes it before the manager is re-initialised or destroyed; unlike the
+    // manager's own object, no later call takes it away, so a read on another thread can use it.
+    std::unique_ptr<FileFormatPluginInterface> createFileFormatPlugin(const QString& filter) const;
     // One new object per format in ascending filter order; the caller owns the list and the
     // objects (qDeleteAll, then delete the list).
     const QList<FileFormatPluginInterface*>* getFileFormatPlugins() const;

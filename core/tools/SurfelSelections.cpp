@@ -9,6 +9,8 @@
 namespace
 {
 
+const int prefetchDistance = 16;
+
 // The flags of a surfel that leaves the selection: SELECTED stays while it is in another.
 int flagsWithout(int flags, int flag)
 {
@@ -61,6 +63,11 @@ int SurfelSelections::join(EditTransaction& transaction, SurfelInterface* const*
     candidates.clear();
     for (int i = 0; i < count; ++i)
     {
+        // Surfels lie anywhere in memory: they are fetched ahead of their turn.
+        if (i + prefetchDistance < count)
+        {
+            __builtin_prefetch(surfels[i + prefetchDistance]);
+        }
         if (!surfels[i]->testFlag(flag))
         {
             candidates.push_back(surfels[i]);

@@ -5,11 +5,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
+#include <QSpinBox>
+#include <QUndoStack>
 #include <functional>
 
 #include "FileSizeLimit.h"
 #include "WindowFixture.h"
+#include "model/EditHistory.h"
 #include "model/Scene.h"
 #include "plugins/FileFormatPluginInterface.h"
 #include "plugins/FileFormatPluginManager.h"
@@ -120,7 +124,8 @@ TEST_F(WindowTest, AddingAndDeletingObjectsAreChangesToSave)
     // Save still writes the opened scene, in its format, and names it in the caption.
     EXPECT_EQ(window->getCurrentFileName(), dataPath("a.tly"));
     EXPECT_EQ(window->getCurrentFileFilter(), tly);
-    EXPECT_EQ(window->windowTitle(), dataPath("a.tly"));
+    EXPECT_EQ(window->windowTitle(), titleNaming(dataPath("a.tly")));
+    EXPECT_EQ(window->windowFilePath(), dataPath("a.tly"));
 
     answerMessageBox("Cancel");
     window->QWidget::close();
@@ -275,10 +280,66 @@ TEST_F(WindowTest, AScanReaderSaysWhatItDroppedAndWhyItRefusedAFile)
                                       "property float x\nproperty float y\nproperty float z\n"
                                       "end_header\n0 0 0\n");
     answerFileDialog(scans, dataPath("short.ply"));
+    answerMessageBox("OK");
     window->load();
     EXPECT_TRUE(message().contains(QStringLiteral("failed! Cannot read short.ply: ")))
         << message().toStdString();
     EXPECT_FALSE(message().contains(QStringLiteral("Corrupt"))) << message().toStdString();
+    // The box names the whole file and gives the reader's reason.
+    EXPECT_TRUE(boxText.startsWith("Loading of Scene " + dataPath("short.ply") +
+                                   " failed!\nCannot read short.ply: "))
+        << boxText.toStdString();
+}
+
+// A mesh chosen in the Open dialog is sampled as densely as the user says; cancelling that
+// question opens nothing.
+TEST_F(WindowTest, OpeningAMeshAsksHowManySurfelsToSampleItInto)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_FORMAT_DIR "/libScanCodec.so"),
+                            formats + "/libScanCodec.so"));
+    ASSERT_TRUE(startWindow());
+    QByteArray cube = "OFF\n8 6 0\n";
+    for (int i = 0; i < 8; ++i)
+    {
+        cube += QByteArray::number(i & 1) + ' ' + QByteArray::number((i >> 1) & 1) + ' ' +
+                QByteArray::number(i >> 2) + '\n';
+    }
+    cube += "4 0 2 3 1\n4 4 5 7 6\n4 0 1 5 4\n4 2 6 7 3\n4 0 4 6 2\n4 1 3 7 5\n";
+    writeBytes(dataPath("cube.off"), cube);
+    const QString scans = QStringLiteral("Scans and Meshes (*.ply *.pcd *.xyz *.obj *.off *.stl "
+                                         "*.gltf *.glb *.fbx *.dae *.3ds *.dxf)");
+    const auto answerDensity = [this](int surfels, bool accept)
+    {
+        whenModal(
+            [surfels, accept](QWidget* modal)
+            {
+                auto* dialog = qobject_cast<QDialog*>(modal);
+                if (dialog == nullptr || dialog->objectName() != "ScanOptionsDialog")
+                {
+                    return false;
+                }
+                dialog->findChild<QSpinBox*>("meshSurfels")->setValue(surfels);
+                accept ? dialog->accept() : dialog->reject();
+                return true;
+            });
+    };
+
+    answerFileDialog(scans, dataPath("cube.off"));
+    answerDensity(5000, false);
+    window->load();
+    EXPECT_EQ(message(), "Loading aborted");
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 0u);
+
+    answerFileDialog(scans, dataPath("cube.off"));
+    answerDensity(5000, true);
+    window->load();
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 1u);
+    EXPECT_EQ(Scene::getInstance()->getNofSurfels(), 5000u);
+    // The density is the format's for the rest of the run: back to the usual one.
+    FileFormatPluginInterface* format =
+        FileFormatPluginManager::getInstance()->getFileFormatPlugin(scans);
+    ASSERT_NE(format, nullptr);
+    EXPECT_TRUE(format->setOption(QStringLiteral("samples"), 400000));
 }
 
 // Save As starts with the format of the scene's file, also after opening by probing, and keeps
@@ -332,4 +393,68 @@ TEST_F(WindowTest, SaveAsStartsWithTheFormatOfTheScenesFile)
     EXPECT_FALSE(QFile::exists(dataPath("kit.obj.ply")));
     EXPECT_TRUE(message().contains("read, not written")) << message().toStdString();
     EXPECT_EQ(window->getCurrentFileName(), dataPath("copy.xyz"));
+}
+
+// The title names the scene's file, the one Save writes, and marks unsaved changes as the edit
+// history tells them; after Close it names no file.
+TEST_F(WindowTest, TheTitleNamesTheScenesFileAndMarksUnsavedChanges)
+{
+    ASSERT_TRUE(startWindow());
+    writeScene(dataPath("a.tly"), tly, {"A"});
+    writeScene(dataPath("b.slf"), slf, {"B"});
+    struct Step
+    {
+        const char* what;
+        std::function<void(TessalyWindow*)> act;
+        QString file;
+        bool modified;
+    };
+    const Step steps[] = {
+        {"start", [](TessalyWindow*) {}, QString(), false},
+        {"open",
+         [this](TessalyWindow* w)
+         {
+             w->setCurrentFileFilter(tly);
+             w->load(dataPath("a.tly"));
+         },
+         dataPath("a.tly"), false},
+        {"change", [](TessalyWindow*) { makeChange(); }, dataPath("a.tly"), true},
+        {"undo", [](TessalyWindow*) { EditHistory::getInstance()->getUndoStack()->undo(); },
+         dataPath("a.tly"), false},
+        {"redo", [](TessalyWindow*) { EditHistory::getInstance()->getUndoStack()->redo(); },
+         dataPath("a.tly"), true},
+        {"save", [](TessalyWindow* w) { EXPECT_TRUE(w->save()); }, dataPath("a.tly"), false},
+        {"add",
+         [this](TessalyWindow* w)
+         {
+             w->setCurrentFileFilter(slf);
+             w->add(dataPath("b.slf"));
+         },
+         dataPath("a.tly"), true},
+        {"save as",
+         [this](TessalyWindow* w)
+         {
+             answerFileDialog(tly, dataPath("c.tly"));
+             EXPECT_TRUE(w->saveAs());
+         },
+         dataPath("c.tly"), false},
+        {"close", [](TessalyWindow* w) { w->close(); }, QString(), false},
+        {"add after close",
+         [this](TessalyWindow* w)
+         {
+             w->setCurrentFileFilter(slf);
+             w->add(dataPath("b.slf"));
+         },
+         QString(), true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.act(window);
+        EXPECT_EQ(window->windowTitle(), titleNaming(step.file));
+        EXPECT_EQ(window->windowFilePath(), step.file);
+        EXPECT_EQ(window->isWindowModified(), step.modified);
+        EXPECT_EQ(window->isModified(), step.modified);
+    }
+    EXPECT_EQ(titleNaming(dataPath("c.tly")), QStringLiteral("Tessaly — c.tly[*]"));
 }

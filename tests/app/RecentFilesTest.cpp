@@ -92,6 +92,8 @@ TEST_F(RecentFilesTest, TheTenNewestFilesNewestFirstWithTheirPaths)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("no scene");
     file.close();
+    // Its failure is told in a box.
+    answerMessageBox("OK");
     open(junk);
     EXPECT_FALSE(menu()->getFiles().contains(junk));
 }

@@ -109,7 +109,8 @@ TEST_F(WindowTest, OpensThroughAFilterOrByProbing)
         EXPECT_EQ(window->getCurrentFileFilter(), filter);
         EXPECT_EQ(window->getCurrentFileName(), scene);
         EXPECT_EQ(message(), "Loaded Scene " + display(scene));
-        EXPECT_EQ(window->windowTitle(), scene);
+        EXPECT_EQ(window->windowTitle(), titleNaming(scene));
+        EXPECT_EQ(window->windowFilePath(), scene);
         EXPECT_EQ(Scene::getInstance()->getNofObjects(), 2u);
         EXPECT_EQ(objectNames(), (QStringList{"Bunny", "Dragon"}));
         EXPECT_TRUE(window->isScenePresent());
@@ -119,14 +120,17 @@ TEST_F(WindowTest, OpensThroughAFilterOrByProbing)
         EXPECT_TRUE(enabled(window, "Delete Object"));
     }
 
-    // The chosen filter decides the format; a scene file read as a surfel list fails, and a
-    // failed open leaves no scene.
+    // The chosen filter decides the format; a scene file read as a surfel list fails, says why
+    // in a box, and leaves the scene that was open.
     answerFileDialog(slf, scene);
+    answerMessageBox("OK");
     window->load();
-    EXPECT_EQ(message(), "Loading of Scene " + display(scene) + " failed! Corrupt file format?");
-    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 0u);
-    EXPECT_EQ(window->windowTitle(), "Tessaly");
-    EXPECT_FALSE(window->isScenePresent());
+    EXPECT_EQ(boxTitle, "Loading failed");
+    EXPECT_EQ(message(), "Loading of Scene " + display(scene) +
+                             " failed! Cannot read two.tly: it is not a surfel list file");
+    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 2u);
+    EXPECT_EQ(window->windowTitle(), titleNaming(scene));
+    EXPECT_TRUE(window->isScenePresent());
 
     answerFileDialog(all, QString());
     window->load();
@@ -147,33 +151,48 @@ TEST_F(WindowTest, BadFilesAreReportedAndNothingElseChanges)
     struct Case
     {
         QString file;
+        // The status line, and the reason the box gives below the file's whole name.
         QString expected;
+        QString reason;
     };
     const Case cases[] = {
-        {dataPath("missing.tly"), "Could not open the file %1"},
-        {dataPath("empty.tly"), "Format in %1 not supported."},
-        {dataPath("foreign.txt"), "Format in %1 not supported."},
-        {dataPath("truncated.tly"), "Adding of Scene %1 failed! Corrupt file format?"},
+        {dataPath("missing.tly"), "Could not open the file %1",
+         "The file cannot be opened: No such file or directory"},
+        {dataPath("empty.tly"), "Format in %1 not supported.",
+         "No file format knows its contents."},
+        {dataPath("foreign.txt"), "Format in %1 not supported.",
+         "No file format knows its contents."},
+        {dataPath("truncated.tly"),
+         "%2 of Scene %1 failed! Cannot read truncated.tly: it is truncated or corrupt",
+         "Cannot read truncated.tly: it is truncated or corrupt"},
     };
-    for (const Case& c : cases)
+    for (const bool adding : {true, false})
     {
-        SCOPED_TRACE(c.file.toStdString());
-        window->setCurrentFileFilter(all);
-        window->load(good);
-        ASSERT_EQ(Scene::getInstance()->getNofObjects(), 1u);
-        window->setCurrentFileFilter(all);
-        window->add(c.file);
-        EXPECT_EQ(message(), c.expected.arg(display(c.file)));
-        // A failed add keeps what the user had.
-        EXPECT_EQ(Scene::getInstance()->getNofObjects(), 1u);
-        EXPECT_EQ(Scene::getInstance()->getNofSurfels(), 50u);
-        EXPECT_TRUE(window->isScenePresent());
+        const QString command = adding ? "Adding" : "Loading";
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(command.toStdString() + " " + c.file.toStdString());
+            window->setCurrentFileFilter(all);
+            window->load(good);
+            ASSERT_EQ(Scene::getInstance()->getNofObjects(), 1u);
+            Object* kept = Scene::getInstance()->getActiveObject();
+            window->setCurrentFileFilter(all);
+            boxTitle.clear();
+            answerMessageBox("OK");
+            adding ? window->add(c.file) : window->load(c.file);
+            EXPECT_EQ(message(), c.expected.arg(display(c.file), command));
+            EXPECT_EQ(boxTitle, command + " failed");
+            EXPECT_EQ(boxText, command + " of Scene " + c.file + " failed!\n" + c.reason);
+            // A failed read keeps what the user had.
+            EXPECT_EQ(Scene::getInstance()->getNofObjects(), 1u);
+            EXPECT_EQ(Scene::getInstance()->getActiveObject(), kept);
+            EXPECT_EQ(Scene::getInstance()->getNofSurfels(), 50u);
+            EXPECT_TRUE(window->isScenePresent());
+            EXPECT_EQ(window->getCurrentFileName(), good);
+            EXPECT_EQ(window->windowTitle(), titleNaming(good));
+            EXPECT_FALSE(window->isModified());
+        }
     }
-    window->setCurrentFileFilter(all);
-    window->load(dataPath("truncated.tly"));
-    EXPECT_EQ(message(), "Loading of Scene " + display(dataPath("truncated.tly")) +
-                             " failed! Corrupt file format?");
-    EXPECT_EQ(Scene::getInstance()->getNofObjects(), 0u);
 }
 
 TEST_F(WindowTest, AddingKeepsTheSceneAndNamesObjectsApart)
@@ -209,7 +228,8 @@ TEST_F(WindowTest, SaveAsCompletesTheSuffixAndAsksBeforeOverwriting)
     EXPECT_TRUE(QFile::exists(out));
     EXPECT_EQ(window->getCurrentFileName(), out);
     EXPECT_EQ(message(), "File " + display(out) + " saved");
-    EXPECT_EQ(window->windowTitle(), out);
+    EXPECT_EQ(window->windowTitle(), titleNaming(out));
+    EXPECT_EQ(window->windowFilePath(), out);
     EXPECT_FALSE(enabled(window, "Save"));
 
     // Saying no leaves the file as it was.
@@ -273,7 +293,9 @@ TEST_F(WindowTest, ClosingAsksOnlyAboutChanges)
     window->close();
     EXPECT_EQ(Scene::getInstance()->getNofObjects(), 0u);
     EXPECT_FALSE(window->isScenePresent());
-    EXPECT_EQ(window->windowTitle(), dataPath("a.tly"));
+    // After Close the title names no file.
+    EXPECT_EQ(window->windowTitle(), titleNaming(QString()));
+    EXPECT_EQ(window->windowFilePath(), QString());
 
     window->load(dataPath("a.tly"));
     makeChange();

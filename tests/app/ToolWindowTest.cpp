@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -160,6 +161,63 @@ TEST_F(ToolWindowTest, AMouseDragOnTheRenderWidgetTurnsTheSceneWithThePreviewRen
     QApplication::sendEvent(mainWidget, &wheel);
     scene->getTranslationMatrix(translation);
     EXPECT_GT(translation[14], z);
+}
+
+// Every tool's page fits whole, tabs included, in whatever style; the tool-bar button opens and
+// closes the window and stays in step when the window's own close button shuts it.
+TEST_F(ToolWindowTest, EveryToolsSettingsShowWholeAndTheirButtonTogglesTheWindow)
+{
+    for (const char* module : {DAUB_MODULE, SIEVE_MODULE})
+    {
+        ASSERT_TRUE(QFile::copy(module, tools.path() + "/" + QFileInfo(module).fileName()));
+    }
+    Configuration::getInstance()->setBrushDirectory(TESSALY_BRUSH_DIR);
+    ASSERT_TRUE(startWithScene());
+    window->show();
+    QAction* action = window->findChild<QAction*>("Tool Settings");
+    ToolSettingsWindow* settings = ToolSettingsWindow::getInstance();
+    ASSERT_TRUE(action->isCheckable());
+    action->trigger();
+    ASSERT_TRUE(settings->isVisible());
+    EXPECT_TRUE(action->isChecked());
+
+    int pagesWithTabs = 0;
+    for (QToolButton* button :
+         ToolManager::getInstance()->getToolBar()->findChildren<QToolButton*>())
+    {
+        if (!button->isEnabled() || !button->isCheckable())
+        {
+            continue;
+        }
+        button->click();
+        QWidget* page = settings->currentWidget();
+        ASSERT_NE(page, nullptr) << button->objectName().toStdString();
+        QApplication::processEvents();
+        const QSize needed = page->minimumSizeHint();
+        EXPECT_GE(settings->width(), needed.width()) << button->objectName().toStdString();
+        EXPECT_GE(settings->height(), needed.height()) << button->objectName().toStdString();
+        for (QTabBar* tabs : page->findChildren<QTabBar*>())
+        {
+            ++pagesWithTabs;
+            for (int i = 0; i < tabs->count(); ++i)
+            {
+                EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
+                    << button->objectName().toStdString() << " tab "
+                    << tabs->tabText(i).toStdString();
+            }
+        }
+    }
+    EXPECT_GT(pagesWithTabs, 0);
+
+    action->trigger();
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_FALSE(action->isChecked());
+    action->trigger();
+    EXPECT_TRUE(settings->isVisible());
+    settings->close();
+    EXPECT_FALSE(action->isChecked());
+    action->trigger();
+    EXPECT_TRUE(settings->isVisible());
 }
 
 TEST(ToolSettings, TheWindowTakesEachPagesSizeAndGivesThePageBack)

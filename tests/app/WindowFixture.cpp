@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -176,6 +177,12 @@ void WindowTest::answerFileDialog(const QString& filter, const QString& file)
 QString WindowTest::message() const
 {
     return window->statusBar()->currentMessage();
+}
+
+QString WindowTest::titleNaming(const QString& file)
+{
+    return file.isEmpty() ? QStringLiteral("Tessaly[*]")
+                          : QStringLiteral("Tessaly — %1[*]").arg(QFileInfo(file).fileName());
 }
 
 QStringList WindowTest::objectNames() const

@@ -44,9 +44,13 @@ protected:
     // Answers the next file dialog: chooses the filter and the file, or cancels when file is
     // empty.
     void answerFileDialog(const QString& filter, const QString& file);
+    // Answers the next modal dialog that answer() takes (returns true for); others wait.
+    void whenModal(std::function<bool(QWidget*)> answer);
 
     QString message() const;
     QStringList objectNames() const;
+    // The window's title while the scene's file is the given one (none when empty).
+    static QString titleNaming(const QString& file);
 
     // Each test starts without stored settings; a second window in one test finds what the first
     // stored.
@@ -65,8 +69,6 @@ protected:
     QString dialogPreselectedFilter;
 
 private:
-    void whenModal(std::function<bool(QWidget*)> answer);
-
     // The answers still waiting for their dialog; they end with the test, which they point to.
     std::vector<QPointer<QTimer>> waitingAnswers;
 };

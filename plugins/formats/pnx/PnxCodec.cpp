@@ -229,14 +229,26 @@ bool PnxCodec::writeSet(pnx::OutStream* out, Object* object)
     return out->endResolution() == 0 && out->endSurfelSet() == 0;
 }
 
-bool PnxCodec::readFromFile(QString fileName, bool add)
+// A whole pnx file, before the scene sees it.
+struct PnxCodec::ReadResult : public FileReadResult
+{
+    SurfelInterface::PropertyDescriptor descriptor = 0;
+    bool hasCamera = false;
+    MyGeomkit::cameraPosition camera;
+    // Those of the last set that has any.
+    SetMarkers markers;
+};
+
+std::unique_ptr<FileReadResult> PnxCodec::readFile(const QString& fileName,
+                                                   const FileReadControl& control)
 {
     StatusBar::getInstance()->resetProgress();
     readReport.clear();
     pnx::InStream* in = pnx::InStream::open(toLocalPath(fileName).constData(), "");
     if (in == nullptr)
     {
-        return refuse(tr("Cannot read %1: %2").arg(fileName, libraryError(pnx::getLastError())));
+        refuse(tr("Cannot read %1: %2").arg(fileName, libraryError(pnx::getLastError())));
+        return nullptr;
     }
     in->setVerbose(false);
     in->setLocalRightVector(1, 0, 0);
@@ -244,6 +256,7 @@ bool PnxCodec::readFromFile(QString fileName, bool add)
     in->setLocalBackVector(0, 0, 1);
 
     // The surfel class that holds what every set has.
+    auto result = std::make_unique<ReadResult>();
     nofSets = in->getFieldUInt32(pnx::SURFEL_SET_COUNT, 0);
     descriptor = 0;
     for (setIndex = 0; setIndex < nofSets; ++setIndex)
@@ -254,17 +267,15 @@ bool PnxCodec::readFromFile(QString fileName, bool add)
         }
         descriptor |= PnxSurfelValues::toDescriptor(in->getSurfelSetHints());
     }
+    result->descriptor = descriptor;
 
-    // Everything is read into objects of our own; the scene sees them only when the whole file
-    // was read.
-    std::vector<std::unique_ptr<Object>> objects;
-    SetMarkers markers;
     bool read = setIndex == nofSets;
     for (setIndex = 0; read && setIndex < nofSets; ++setIndex)
     {
         SetMarkers setMarkers;
-        std::unique_ptr<Object> object =
-            in->seekSurfelSet(setIndex) == 0 ? readSet(in, &setMarkers) : nullptr;
+        std::unique_ptr<Object> object = !control.isCancelled() && in->seekSurfelSet(setIndex) == 0
+                                             ? readSet(in, &setMarkers, control)
+                                             : nullptr;
         if (object == nullptr)
         {
             read = false;
@@ -273,60 +284,77 @@ bool PnxCodec::readFromFile(QString fileName, bool add)
         // A set with markers replaces those of the sets before it.
         if (setMarkers.object != nullptr)
         {
-            markers = setMarkers;
+            result->markers = setMarkers;
         }
-        objects.push_back(std::move(object));
+        result->objects.push_back(std::move(object));
         closeProgress(setIndex, nofSets);
     }
-    const bool hasCamera = in->hasField(pnx::SCENE_CAMERA_TRANSFORM);
-    MyGeomkit::cameraPosition camera = Configuration::getInstance()->getHomePosition();
-    if (read && hasCamera)
+    result->hasCamera = in->hasField(pnx::SCENE_CAMERA_TRANSFORM);
+    if (read && result->hasCamera)
     {
-        read = in->apiGetScalationTranslation4x4(pnx::Transform::SCENE_CAMERA,
-                                                 camera.scaleTranslationMatrix) == 0 &&
-               in->apiGetRotation4x4(pnx::Transform::SCENE_CAMERA, camera.rotationMatrix) == 0;
+        read =
+            in->apiGetScalationTranslation4x4(pnx::Transform::SCENE_CAMERA,
+                                              result->camera.scaleTranslationMatrix) == 0 &&
+            in->apiGetRotation4x4(pnx::Transform::SCENE_CAMERA, result->camera.rotationMatrix) == 0;
     }
     const QString why = libraryError(in->getError());
     pnx::InStream::close(in);
+    if (control.isCancelled())
+    {
+        return nullptr;
+    }
     if (!read)
     {
-        return refuse(tr("Cannot read %1: %2").arg(fileName, why));
+        refuse(tr("Cannot read %1: %2").arg(fileName, why));
+        return nullptr;
     }
+    StatusBar::getInstance()->setProgress(100, true);
+    qCDebug(pnxLog, "PnxCodec: readFile: %u sets read from %s", nofSets, qPrintable(fileName));
+    return result;
+}
 
+bool PnxCodec::applyRead(std::unique_ptr<FileReadResult> read, bool add)
+{
+    auto* result = dynamic_cast<ReadResult*>(read.get());
+    if (result == nullptr)
+    {
+        return false;
+    }
     Scene* scene = Scene::getInstance();
     scene->setAutoDelete(true);
     if (!add)
     {
         scene->reset(true, false);
-        scene->setSurfelPropertyDescriptor(descriptor);
-        scene->setCameraPosition(camera, false);
+        scene->setSurfelPropertyDescriptor(result->descriptor);
+        scene->setCameraPosition(
+            result->hasCamera ? result->camera : Configuration::getInstance()->getHomePosition(),
+            false);
     }
     else if (scene->getSurfelPropertyDescriptor() == 0)
     {
-        scene->setSurfelPropertyDescriptor(descriptor);
+        scene->setSurfelPropertyDescriptor(result->descriptor);
     }
-    for (size_t i = 0; i < objects.size(); ++i)
+    for (size_t i = 0; i < result->objects.size(); ++i)
     {
-        const bool last = i + 1 == objects.size();
-        scene->addObject(objects[i].release(), last, last);
+        const bool last = i + 1 == result->objects.size();
+        scene->addObject(result->objects[i].release(), last, last);
     }
     // Only now: the scene drops the 3D markers whenever the active object changes.
-    if (markers.object != nullptr)
+    if (result->markers.object != nullptr)
     {
-        restoreMarkers(markers);
+        restoreMarkers(result->markers);
     }
     if (SelectionTool* selectionTool = CoreTools::getInstance()->getSelectionTool())
     {
         // The flags read may carry selections.
         selectionTool->emitAllSelectionsChanged();
     }
-    StatusBar::getInstance()->setProgress(100, true);
-    lastReadHadCamera = hasCamera;
-    qCDebug(pnxLog, "PnxCodec: readFromFile: %u sets read from %s", nofSets, qPrintable(fileName));
+    lastReadHadCamera = result->hasCamera;
     return true;
 }
 
-std::unique_ptr<Object> PnxCodec::readSet(pnx::InStream* in, SetMarkers* markers)
+std::unique_ptr<Object> PnxCodec::readSet(pnx::InStream* in, SetMarkers* markers,
+                                          const FileReadControl& control)
 {
     char* identifier = in->getSurfelSetIdentifier();
     auto object = std::make_unique<Object>(QString());
@@ -390,6 +418,10 @@ std::unique_ptr<Object> PnxCodec::readSet(pnx::InStream* in, SetMarkers* markers
             if ((t + 1) % progressBlock == 0)
             {
                 updateProgress(setIndex, nofSets, t, s);
+                if (control.isCancelled())
+                {
+                    return nullptr;
+                }
             }
         }
     }

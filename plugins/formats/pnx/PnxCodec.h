@@ -39,7 +39,9 @@ public:
     bool isReadable(const char* header) override;
     // The whole file is read and checked before the scene changes; a file that fails leaves
     // the scene as it was.
-    bool readFromFile(QString fileName, bool add) override;
+    std::unique_ptr<FileReadResult> readFile(const QString& fileName,
+                                             const FileReadControl& control) override;
+    bool applyRead(std::unique_ptr<FileReadResult> result, bool add) override;
     // A file that cannot be written whole leaves the previous one as it was.
     bool writeToFile(QString fileName, bool activeObjectOnly) override;
     QString getFileFilter() override { return QStringLiteral("Surfel File Format (*.pnx)"); }
@@ -61,9 +63,12 @@ public:
 
 private:
     struct SetMarkers;
+    struct ReadResult;
 
     bool writeSet(pnx::OutStream* out, Object* object);
-    std::unique_ptr<Object> readSet(pnx::InStream* in, SetMarkers* markers);
+    // Null when the set cannot be read whole or the read is cancelled.
+    std::unique_ptr<Object> readSet(pnx::InStream* in, SetMarkers* markers,
+                                    const FileReadControl& control);
     void restoreMarkers(const SetMarkers& markers);
     bool refuse(const QString& reason);
 

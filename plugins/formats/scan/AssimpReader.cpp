@@ -94,7 +94,8 @@ public:
         {
             progress.set(done);
         }
-        return true;
+        // False stops the importer.
+        return !progress.isCancelled();
     }
 
 private:

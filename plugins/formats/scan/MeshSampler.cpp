@@ -10,6 +10,7 @@
 
 #include "ScanLog.h"
 #include "ScanProgress.h"
+#include "plugins/FileReadControl.h"
 
 namespace
 {
@@ -126,8 +127,15 @@ void sampleMesh(open3d::geometry::TriangleMesh& mesh, int surfels, ScanPoints& p
 } // namespace
 
 bool MeshSampler::sample(ScanPoints& points, const std::vector<std::array<int, 3>>& triangles,
-                         int surfels, int from, int to, QString* error)
+                         int surfels, int from, int to, QString* error,
+                         const FileReadControl* control)
 {
+    // The library's sampling cannot be stopped half-way; a cancel is seen before and after it.
+    const auto cancelled = [control] { return control != nullptr && control->isCancelled(); };
+    if (cancelled())
+    {
+        return false;
+    }
     try
     {
         open3d::geometry::TriangleMesh mesh;
@@ -177,5 +185,5 @@ bool MeshSampler::sample(ScanPoints& points, const std::vector<std::array<int, 3
         *error = QStringLiteral("the mesh cannot be sampled");
         return false;
     }
-    return true;
+    return !cancelled();
 }

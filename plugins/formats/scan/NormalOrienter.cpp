@@ -202,6 +202,10 @@ void NormalOrienter::orient(ScanPoints& points, const NeighbourGraph& graph,
             if (++oriented % 65536 == 0)
             {
                 progress.set(static_cast<double>(oriented) / static_cast<double>(n));
+                if (progress.isCancelled())
+                {
+                    return;
+                }
             }
         }
 

@@ -121,6 +121,10 @@ bool readFixedRecords(const uchar* data, qint64 size, const PlyHeader::Element& 
         if (i % 65536 == 65535)
         {
             progress.set(static_cast<double>(i) / static_cast<double>(vertices.count));
+            if (progress.isCancelled())
+            {
+                return false;
+            }
         }
     }
     return true;
@@ -327,6 +331,11 @@ bool readVertices(Cursor& cursor, const PlyHeader::Element& element, PlyHeader::
         if (i % block == block - 1)
         {
             progress.set(static_cast<double>(i) / static_cast<double>(vertices->count));
+            if (progress.isCancelled())
+            {
+                *error = QStringLiteral("the read was cancelled");
+                return false;
+            }
         }
     }
     return true;

@@ -107,7 +107,8 @@ void setRadii(ScanPoints& points, const NeighbourGraph& graph)
 
 } // namespace
 
-bool PointCloudCompleter::complete(ScanPoints& points, int from, std::size_t* merged)
+bool PointCloudCompleter::complete(ScanPoints& points, int from, std::size_t* merged,
+                                   const FileReadControl* control)
 {
     *merged = 0;
     const bool needNormals = !points.hasNormals();
@@ -119,7 +120,7 @@ bool PointCloudCompleter::complete(ScanPoints& points, int from, std::size_t* me
     *merged = points.mergeDuplicates();
     const int orientFrom = needNormals ? from + 2 * (90 - from) / 3 : 90;
     const ScanProgress searching(text(needNormals ? "Estimating normals" : "Finding neighbours"),
-                                 from, orientFrom);
+                                 from, orientFrom, control);
     const PointSearch search(points);
     if (!search.isValid())
     {
@@ -135,11 +136,19 @@ bool PointCloudCompleter::complete(ScanPoints& points, int from, std::size_t* me
         { NormalEstimator::fit(points, i, nearest, normalNeighbours); };
     }
     graph.build(search, graphNeighbours, normalNeighbours, fitNormal, searching);
+    if (searching.isCancelled())
+    {
+        return false;
+    }
     if (needNormals)
     {
         points.fields |= ScanPoints::normalBits;
-        NormalOrienter::orient(points, graph,
-                               ScanProgress(text("Orienting normals"), orientFrom, 90));
+        const ScanProgress orienting(text("Orienting normals"), orientFrom, 90, control);
+        NormalOrienter::orient(points, graph, orienting);
+        if (orienting.isCancelled())
+        {
+            return false;
+        }
     }
     if (needRadii)
     {

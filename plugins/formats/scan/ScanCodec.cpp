@@ -24,6 +24,7 @@
 #include "ScanFormat.h"
 #include "ScanLog.h"
 #include "ScanOptions.h"
+#include "ScanOptionsDialog.h"
 #include "ScanPoints.h"
 #include "ScanProgress.h"
 #include "StatusBar.h"
@@ -34,6 +35,7 @@
 #include "model/Object.h"
 #include "model/Scene.h"
 #include "model/SurfelCollection.h"
+#include "plugins/FileReadControl.h"
 
 namespace
 {
@@ -121,7 +123,8 @@ bool ScanCodec::isReadableFile(const QByteArray& start, qint64 fileSize, const Q
                                  ScanFormat::ofSuffix(fileName)) != ScanFormat::Unknown;
 }
 
-bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString* error)
+bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString* error,
+                           const FileReadControl& control)
 {
     FileBytes bytes(fileName);
     if (!bytes.open())
@@ -166,32 +169,34 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         // corners the file does not hold.
         const PlyHeader::Element* faces = header.find("face");
         mesh = faces != nullptr && faces->count > 0;
-        if (!PlyPointReader::read(bytes.data, bytes.size, header, points,
-                                  mesh ? &triangles : nullptr,
-                                  ScanProgress(reading, 0, mesh ? meshShare : readShare), error))
+        if (!PlyPointReader::read(
+                bytes.data, bytes.size, header, points, mesh ? &triangles : nullptr,
+                ScanProgress(reading, 0, mesh ? meshShare : readShare, &control), error))
         {
             return false;
         }
         break;
     }
     case ScanFormat::Xyz:
-        XyzReader::read(bytes.data, bytes.size, points, ScanProgress(reading, 0, readShare));
-        return true;
+        XyzReader::read(bytes.data, bytes.size, points,
+                        ScanProgress(reading, 0, readShare, &control));
+        return !control.isCancelled();
     case ScanFormat::Pcd:
     {
         if (!ScanFileCheck::checkPcd(bytes.data, bytes.size, error))
         {
             return false;
         }
-        const ScanProgress progress(reading, 0, readShare);
+        const ScanProgress progress(reading, 0, readShare, &control);
         try
         {
             open3d::geometry::PointCloud cloud;
             open3d::io::ReadPointCloudOption options("pcd");
+            // False stops the library's read.
             options.update_progress = [&progress](double percent)
             {
                 progress.set(percent / 100.0);
-                return true;
+                return !progress.isCancelled();
             };
             if (!open3d::io::ReadPointCloud(QFile::encodeName(fileName).toStdString(), cloud,
                                             options))
@@ -219,7 +224,7 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         {
             return false;
         }
-        const ScanProgress progress(reading, 0, meshShare);
+        const ScanProgress progress(reading, 0, meshShare, &control);
         const bool read =
             format == ScanFormat::Off
                 ? OffReader::read(bytes.data, bytes.size, points, triangles, progress, error)
@@ -239,7 +244,7 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
     case ScanFormat::ThreeDs:
     case ScanFormat::Dxf:
         if (!AssimpReader::read(fileName, ScanFormat::suffixOf(format), points, triangles,
-                                ScanProgress(reading, 0, meshShare), error))
+                                ScanProgress(reading, 0, meshShare, &control), error))
         {
             return false;
         }
@@ -248,19 +253,24 @@ bool ScanCodec::readPoints(const QString& fileName, ScanPoints& points, QString*
         *error = tr("the format is not known");
         return false;
     }
+    if (control.isCancelled())
+    {
+        return false;
+    }
     return !mesh || MeshSampler::sample(points, triangles, ScanOptions::getMeshSurfels(), meshShare,
-                                        readShare, error);
+                                        readShare, error, &control);
 }
 
-Object* ScanCodec::makeObject(const QString& fileName, const ScanPoints& points)
+std::unique_ptr<Object> ScanCodec::makeObject(const QString& fileName, const ScanPoints& points,
+                                              const FileReadControl& control)
 {
-    auto* object = new Object(FileTools::getFileNameWithoutSuffix(fileName));
+    auto object = std::make_unique<Object>(FileTools::getFileNameWithoutSuffix(fileName));
     SurfelCollection* collection = object->getSurfelCollection();
     collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
     const int alpha = points.has(ScanPoints::Alpha) ? ScanPoints::Alpha : -1;
     const int specularAlpha = -1;
     const std::size_t n = points.size();
-    const ScanProgress progress(tr("Making surfels"), 90, 100);
+    const ScanProgress progress(tr("Making surfels"), 90, 100, &control);
     for (std::size_t i = 0; i < n; ++i)
     {
         const float* p = points.point(i);
@@ -273,21 +283,39 @@ Object* ScanCodec::makeObject(const QString& fileName, const ScanPoints& points)
         if (i % 65536 == 65535)
         {
             progress.set(static_cast<double>(i) / static_cast<double>(n));
+            if (progress.isCancelled())
+            {
+                return nullptr;
+            }
         }
     }
     return object;
 }
 
-bool ScanCodec::refuse(const QString& reason)
+std::nullptr_t ScanCodec::refuse(const QString& reason)
 {
     StatusBar* statusBar = StatusBar::getInstance();
     statusBar->setProgress(100, true);
     readReport = reason;
     statusBar->showMessage(reason, messageTimeout);
-    return false;
+    return nullptr;
 }
 
-bool ScanCodec::readFromFile(QString fileName, bool add)
+namespace
+{
+
+// The one object of a scan, before the scene sees it.
+class ScanReadResult : public FileReadResult
+{
+public:
+    // What the status bar says when the scene has it.
+    QString message;
+};
+
+} // namespace
+
+std::unique_ptr<FileReadResult> ScanCodec::readFile(const QString& fileName,
+                                                    const FileReadControl& control)
 {
     StatusBar* statusBar = StatusBar::getInstance();
     statusBar->resetProgress();
@@ -296,7 +324,12 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
     const QString name = FileTools::getFileName(fileName);
     ScanPoints points;
     QString error;
-    if (!readPoints(fileName, points, &error))
+    const bool read = readPoints(fileName, points, &error, control);
+    if (control.isCancelled())
+    {
+        return nullptr;
+    }
+    if (!read)
     {
         return refuse(tr("Cannot read %1: %2").arg(name, error));
     }
@@ -312,21 +345,23 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
         return refuse(tr("Cannot read %1: %2").arg(name, reason));
     }
     std::size_t merged = 0;
-    if (!PointCloudCompleter::complete(points, readShare, &merged))
+    const bool completed = PointCloudCompleter::complete(points, readShare, &merged, &control);
+    if (control.isCancelled())
+    {
+        return nullptr;
+    }
+    if (!completed)
     {
         return refuse(tr("Cannot read %1: normals and radii could not be estimated").arg(name));
     }
-    std::unique_ptr<Object> object(makeObject(fileName, points));
-    statusBar->setProgress(100, true);
-
-    Scene* scene = Scene::getInstance();
-    scene->setAutoDelete(true);
-    scene->setSurfelPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
-    if (!add)
+    auto result = std::make_unique<ScanReadResult>();
+    std::unique_ptr<Object> object = makeObject(fileName, points, control);
+    if (object == nullptr || control.isCancelled())
     {
-        scene->reset(true, false);
+        return nullptr;
     }
-    scene->addObject(object.release(), true, true);
+    result->objects.push_back(std::move(object));
+    statusBar->setProgress(100, true);
 
     // What was passed over, in the order of reading, as the window adds it to its own message.
     QStringList notes;
@@ -354,12 +389,30 @@ bool ScanCodec::readFromFile(QString fileName, bool add)
                      .arg(merged);
     }
     readReport = notes.join(QStringLiteral("; "));
-    QString message = tr("Read %L1 surfels from %2").arg(points.size()).arg(name);
+    result->message = tr("Read %L1 surfels from %2").arg(points.size()).arg(name);
     if (!readReport.isEmpty())
     {
-        message += QStringLiteral("; ") + readReport;
+        result->message += QStringLiteral("; ") + readReport;
     }
-    statusBar->showMessage(message, messageTimeout);
+    return result;
+}
+
+bool ScanCodec::applyRead(std::unique_ptr<FileReadResult> read, bool add)
+{
+    auto* result = dynamic_cast<ScanReadResult*>(read.get());
+    if (result == nullptr || result->objects.size() != 1)
+    {
+        return false;
+    }
+    Scene* scene = Scene::getInstance();
+    scene->setAutoDelete(true);
+    scene->setSurfelPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
+    if (!add)
+    {
+        scene->reset(true, false);
+    }
+    scene->addObject(result->objects.front().release(), true, true);
+    StatusBar::getInstance()->showMessage(result->message, messageTimeout);
     return true;
 }
 
@@ -399,6 +452,54 @@ bool ScanCodec::writeActiveObject(const QString& fileName, bool xyz)
 
 void ScanCodec::customize(QWidget*)
 {
+}
+
+bool ScanCodec::askReadOptions(QWidget* parent, const QString& fileName)
+{
+    if (!isMeshFile(fileName))
+    {
+        return true;
+    }
+    ScanOptionsDialog dialog(parent, FileTools::getFileName(fileName));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool ScanCodec::isMeshFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        return false;
+    }
+    // A PLY header may be long (comments, many properties); the reader looks as far.
+    const QByteArray start = file.read((1 << 20) + 16);
+    const ScanFormat::Format suffix = ScanFormat::ofSuffix(fileName);
+    ScanFormat::Format format = ScanFormat::recognise(
+        start.constData(), std::min<qint64>(start.size(), FileFormatPluginInterface::probeWindow),
+        file.size(), suffix);
+    if (format == ScanFormat::Unknown)
+    {
+        format = suffix;
+    }
+    switch (format)
+    {
+    case ScanFormat::Ply:
+    {
+        PlyHeader header;
+        if (!header.parse(start, file.size()))
+        {
+            return false;
+        }
+        const PlyHeader::Element* faces = header.find("face");
+        return faces != nullptr && faces->count > 0;
+    }
+    case ScanFormat::Pcd:
+    case ScanFormat::Xyz:
+    case ScanFormat::Unknown:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool ScanCodec::setOption(const QString& name, const QVariant& value)

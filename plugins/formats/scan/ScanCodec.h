@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <memory>
 
 #include "plugins/FileFormatPluginInterface.h"
 
@@ -18,8 +19,9 @@ class ScanCodec : public FileFormatPluginInterface
 public:
     bool isReadable(const char* header) override;
     bool isReadableFile(const QByteArray& start, qint64 fileSize, const QString& fileName) override;
-    // A file that cannot be read changes nothing in the scene.
-    bool readFromFile(QString fileName, bool add) override;
+    std::unique_ptr<FileReadResult> readFile(const QString& fileName,
+                                             const FileReadControl& control) override;
+    bool applyRead(std::unique_ptr<FileReadResult> result, bool add) override;
     // Always writes the active object. A name with the suffix of a format that is only read
     // (an OBJ mesh, ...) is refused, so that the file is not overwritten by another format.
     bool writeToFile(QString fileName, bool activeObjectOnly) override;
@@ -31,6 +33,8 @@ public:
     QString getFileSuffix() override { return QStringLiteral("ply"); }
     // Saving asks nothing: the density of sampled meshes is a matter of reading.
     void customize(QWidget* parent) override;
+    // A mesh is sampled into surfels: the user chooses how many before it is read.
+    bool askReadOptions(QWidget* parent, const QString& fileName) override;
     // "samples": the surfels a mesh is sampled into, within the range the options allow.
     bool setOption(const QString& name, const QVariant& value) override;
     QString getReadReport() const override { return readReport; }
@@ -40,9 +44,15 @@ protected:
     bool writeActiveObject(const QString& fileName, bool xyz);
 
 private:
-    bool readPoints(const QString& fileName, ScanPoints& points, QString* error);
-    Object* makeObject(const QString& fileName, const ScanPoints& points);
-    bool refuse(const QString& reason);
+    // Whether the file holds faces to sample; false for points and for files it cannot tell.
+    static bool isMeshFile(const QString& fileName);
+    // False when the file cannot be read, or the read was cancelled.
+    bool readPoints(const QString& fileName, ScanPoints& points, QString* error,
+                    const FileReadControl& control);
+    // Null when the read was cancelled.
+    std::unique_ptr<Object> makeObject(const QString& fileName, const ScanPoints& points,
+                                       const FileReadControl& control);
+    std::nullptr_t refuse(const QString& reason);
 
     QString readReport;
 };

@@ -2,11 +2,12 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QSpinBox>
 
 #include "ScanOptions.h"
 
-ScanOptionsDialog::ScanOptionsDialog(QWidget* parent) : QDialog(parent)
+ScanOptionsDialog::ScanOptionsDialog(QWidget* parent, const QString& meshName) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ScanOptionsDialog"));
     setWindowTitle(tr("Scans and Meshes"));
@@ -23,6 +24,14 @@ ScanOptionsDialog::ScanOptionsDialog(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &ScanOptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ScanOptionsDialog::reject);
     auto* layout = new QFormLayout(this);
+    if (!meshName.isEmpty())
+    {
+        auto* about =
+            new QLabel(tr("%1 is a mesh: it is sampled evenly into surfels.").arg(meshName), this);
+        about->setObjectName(QStringLiteral("meshName"));
+        about->setTextFormat(Qt::PlainText);
+        layout->addRow(about);
+    }
     layout->addRow(tr("Surfels per mesh:"), meshSurfels);
     layout->addRow(buttons);
 }

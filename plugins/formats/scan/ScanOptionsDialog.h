@@ -10,7 +10,8 @@ class ScanOptionsDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit ScanOptionsDialog(QWidget* parent);
+    // With a file name, the dialog says that this file is the mesh about to be sampled.
+    explicit ScanOptionsDialog(QWidget* parent, const QString& meshName = QString());
 
     QSpinBox* getMeshSurfelsBox() const { return meshSurfels; }
 

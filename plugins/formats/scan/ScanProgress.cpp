@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "StatusBar.h"
+#include "plugins/FileReadControl.h"
 
-ScanProgress::ScanProgress(const QString& message, int from, int to) : from(from), to(to)
+ScanProgress::ScanProgress(const QString& message, int from, int to, const FileReadControl* control)
+    : from(from), to(to), control(control)
 {
     StatusBar::getInstance()->showMessage(message, -1);
     set(0.0);
@@ -19,4 +21,9 @@ void ScanProgress::set(double done) const
     {
         statusBar->setProgress(progress);
     }
+}
+
+bool ScanProgress::isCancelled() const
+{
+    return control != nullptr && control->isCancelled();
 }

@@ -127,6 +127,10 @@ void XyzReader::read(const uchar* data, qint64 size, ScanPoints& points,
         {
             progress.set(static_cast<double>(position - reinterpret_cast<const char*>(data)) /
                          static_cast<double>(size));
+            if (progress.isCancelled())
+            {
+                return;
+            }
         }
     }
     // Colours given as fractions: every one of them at most 1.

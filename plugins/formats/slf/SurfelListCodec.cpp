@@ -84,13 +84,32 @@ bool SurfelListCodec::isReadable(const char* header)
     return header != nullptr && std::memcmp(header, magic, sizeof(magic)) == 0;
 }
 
-bool SurfelListCodec::readFromFile(QString fileName, bool add)
+namespace
+{
+
+// The one object of a surfel list, before the scene sees it.
+class SurfelListReadResult : public FileReadResult
+{
+};
+
+} // namespace
+
+std::nullptr_t SurfelListCodec::refuse(const QString& fileName, const QString& reason)
+{
+    readReport = tr("Cannot read %1: %2").arg(FileTools::getFileName(fileName), reason);
+    StatusBar::getInstance()->showMessage(readReport, messageTimeout);
+    return nullptr;
+}
+
+std::unique_ptr<FileReadResult> SurfelListCodec::readFile(const QString& fileName,
+                                                          const FileReadControl& control)
 {
     StatusBar::getInstance()->resetProgress();
+    readReport.clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
     {
-        return fail(tr("Cannot open %1").arg(fileName));
+        return refuse(fileName, file.errorString());
     }
     QDataStream stream(&file);
     stream.setByteOrder(QDataStream::LittleEndian);
@@ -100,7 +119,7 @@ bool SurfelListCodec::readFromFile(QString fileName, bool add)
     if (stream.readRawData(fileMagic, sizeof(magic)) != sizeof(magic) ||
         std::memcmp(fileMagic, magic, sizeof(magic)) != 0)
     {
-        return fail(tr("%1 is not a surfel list file").arg(fileName));
+        return refuse(fileName, tr("it is not a surfel list file"));
     }
     qint32 level = 0;
     float a[16];
@@ -116,80 +135,89 @@ bool SurfelListCodec::readFromFile(QString fileName, bool add)
         stream >> element;
     }
     stream >> count;
-    const QString corrupt = tr("%1 is truncated or corrupt").arg(fileName);
+    const QString corrupt = tr("it is truncated or corrupt");
     if (stream.status() != QDataStream::Ok)
     {
-        return fail(corrupt);
+        return refuse(fileName, corrupt);
     }
     if (!NormalQuantizer::isValidLevel(level))
     {
-        return fail(
-            tr("%1 has an unsupported normal quantization level %2").arg(fileName).arg(level));
+        return refuse(fileName, tr("its normal quantization level %1 is not supported").arg(level));
     }
     if (count < 0 || count > (file.size() - headerSize) / recordSize)
     {
-        return fail(corrupt);
+        return refuse(fileName, corrupt);
     }
     const Vector3D offset(a[3], a[7], a[11]);
     const unsigned int n = static_cast<unsigned int>(count);
 
-    // Everything is read into an object of our own; the scene sees it only when the whole
-    // file was read.
     auto object = std::make_unique<Object>(FileTools::getFileNameWithoutSuffix(fileName));
     SurfelCollection* collection = object->getSurfelCollection();
     collection->setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
-    Scene* scene = Scene::getInstance();
     const NormalQuantizer quantizer(level);
     // Left uninitialised: every byte used is read or written first.
     const std::unique_ptr<uchar[]> block(
         new uchar[qMin<unsigned int>(n, blockRecords) * recordSize]);
     for (unsigned int done = 0; done < n;)
     {
+        if (control.isCancelled())
+        {
+            return nullptr;
+        }
         const int records = static_cast<int>(qMin<unsigned int>(blockRecords, n - done));
         const int bytes = records * recordSize;
         if (stream.readRawData(reinterpret_cast<char*>(block.get()), bytes) != bytes)
         {
-            return fail(corrupt);
+            return refuse(fileName, corrupt);
         }
         for (const uchar* record = block.get(); record < block.get() + bytes; record += recordSize)
         {
             const qint32 normalIndex = qFromLittleEndian<qint32>(record + 12);
             if (!quantizer.isValidIndex(normalIndex))
             {
-                return fail(corrupt);
+                return refuse(fileName, corrupt);
             }
             SurfelInterface* surfel = collection->addSurfel(false);
-            scene->setSurfelPosition(
-                surfel,
-                Vector3D(readFloat(record), readFloat(record + 4), readFloat(record + 8)) + offset,
-                false);
-            scene->setSurfelNormal(surfel, quantizer.getNormal(normalIndex), false);
-            scene->setSurfelDiffuseColor(surfel, readColor(record + 16), false);
-            scene->setSurfelSpecularColor(surfel, readColor(record + 19), false);
-            scene->setSurfelRadius(surfel, readFloat(record + 35), false);
-            scene->setSurfelAmbientCoefficient(surfel, readFloat(record + 26), false);
-            scene->setSurfelDiffuseCoefficient(surfel, readFloat(record + 22), false);
-            scene->setSurfelSpecularCoefficient(surfel, readFloat(record + 30), false);
-            scene->setSurfelShininess(surfel, static_cast<float>(static_cast<qint8>(record[34])),
-                                      false);
+            surfel->setPosition(
+                Vector3D(readFloat(record), readFloat(record + 4), readFloat(record + 8)) + offset);
+            surfel->setNormal(quantizer.getNormal(normalIndex));
+            surfel->setDiffuseColor(readColor(record + 16));
+            surfel->setSpecularColor(readColor(record + 19));
+            surfel->setRadius(readFloat(record + 35));
+            surfel->setAmbientCoefficient(readFloat(record + 26));
+            surfel->setDiffuseCoefficient(readFloat(record + 22));
+            surfel->setSpecularCoefficient(readFloat(record + 30));
+            surfel->setShininess(static_cast<float>(static_cast<qint8>(record[34])));
         }
         done += static_cast<unsigned int>(records);
         updateProgress(done, n);
     }
     if (stream.status() != QDataStream::Ok || file.error() != QFileDevice::NoError)
     {
-        return fail(corrupt);
+        return refuse(fileName, corrupt);
     }
     StatusBar::getInstance()->setProgress(100, true);
-    file.close();
+    auto result = std::make_unique<SurfelListReadResult>();
+    result->objects.push_back(std::move(object));
+    return result;
+}
 
+bool SurfelListCodec::applyRead(std::unique_ptr<FileReadResult> read, bool add)
+{
+    auto* result = dynamic_cast<SurfelListReadResult*>(read.get());
+    if (result == nullptr || result->objects.size() != 1)
+    {
+        return false;
+    }
+    Scene* scene = Scene::getInstance();
     scene->setAutoDelete(true);
+    // Also when adding: the whole scene takes the class of the file's surfels.
     scene->setSurfelPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR);
     if (!add)
     {
         scene->reset(true, false);
     }
-    scene->addObject(object.release(), true, true);
+    scene->addObject(result->objects.front().release(), true, true);
     return true;
 }
 

@@ -12,11 +12,19 @@ class SurfelListCodec : public FileFormatPluginInterface
 
 public:
     bool isReadable(const char* header) override;
-    // A file that cannot be read whole changes nothing in the scene.
-    bool readFromFile(QString fileName, bool add) override;
+    std::unique_ptr<FileReadResult> readFile(const QString& fileName,
+                                             const FileReadControl& control) override;
+    bool applyRead(std::unique_ptr<FileReadResult> result, bool add) override;
     // Always writes the active object.
     bool writeToFile(QString fileName, bool activeObjectOnly) override;
     QString getFileFilter() override { return QStringLiteral("Surfel List File (*.slf)"); }
     QString getFileSuffix() override { return QStringLiteral("slf"); }
     void customize(QWidget* parent) override;
+    QString getReadReport() const override { return readReport; }
+
+private:
+    // Shows why the file is not read; null for the caller to return.
+    std::nullptr_t refuse(const QString& fileName, const QString& reason);
+
+    QString readReport;
 };

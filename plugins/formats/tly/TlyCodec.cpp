@@ -11,6 +11,7 @@
 
 #include "BaseSurfel.h"
 #include "ElSurfel.h"
+#include "FileTools.h"
 #include "SaveFileWriting.h"
 #include "StatusBar.h"
 #include "Surfel1.h"
@@ -111,31 +112,31 @@ private:
     uchar* data;
 };
 
-void readRecord(const uchar* data, int descriptor, Scene* scene, SurfelInterface* surfel)
+void readRecord(const uchar* data, int descriptor, SurfelInterface* surfel)
 {
     RecordReader record(data);
-    scene->setSurfelPosition(surfel, record.getVector(), false);
-    scene->setSurfelNormal(surfel, record.getVector(), false);
+    surfel->setPosition(record.getVector());
+    surfel->setNormal(record.getVector());
     if (descriptor == ElSurfel::PROPERTY_DESCRIPTOR)
     {
-        const Vector3D u = record.getVector();
-        scene->setSurfelTangentAxes(surfel, u, record.getVector(), false);
-        scene->setSurfelDiffuseColor(surfel, static_cast<QRgb>(record.getInt()), false);
-        scene->setSurfelFlags(surfel, record.getInt(), false);
+        surfel->setTangentAxisU(record.getVector());
+        surfel->setTangentAxisV(record.getVector());
+        surfel->setDiffuseColor(static_cast<QRgb>(record.getInt()));
+        surfel->setFlags(record.getInt());
         return;
     }
-    scene->setSurfelRadius(surfel, record.getFloat(), false);
-    scene->setSurfelDiffuseColor(surfel, static_cast<QRgb>(record.getInt()), false);
-    scene->setSurfelSpecularColor(surfel, static_cast<QRgb>(record.getInt()), false);
-    scene->setSurfelFlags(surfel, record.getInt(), false);
+    surfel->setRadius(record.getFloat());
+    surfel->setDiffuseColor(static_cast<QRgb>(record.getInt()));
+    surfel->setSpecularColor(static_cast<QRgb>(record.getInt()));
+    surfel->setFlags(record.getInt());
     if (descriptor == Surfel1::PROPERTY_DESCRIPTOR)
     {
-        scene->setSurfelAmbientCoefficient(surfel, record.getFloat(), false);
-        scene->setSurfelDiffuseCoefficient(surfel, record.getFloat(), false);
-        scene->setSurfelSpecularCoefficient(surfel, record.getFloat(), false);
-        scene->setSurfelShininess(surfel, record.getFloat(), false);
+        surfel->setAmbientCoefficient(record.getFloat());
+        surfel->setDiffuseCoefficient(record.getFloat());
+        surfel->setSpecularCoefficient(record.getFloat());
+        surfel->setShininess(record.getFloat());
         const float u = record.getFloat();
-        scene->setSurfelTextureCoordinate(surfel, {u, record.getFloat()}, false);
+        surfel->setTextureCoordinate({u, record.getFloat()});
     }
 }
 
@@ -248,7 +249,7 @@ bool TlyCodec::isReadable(const char* header)
 }
 
 Object* TlyCodec::readObject(QDataStream& stream, const QFileDevice& file, int descriptor, int k,
-                             int nofObjects)
+                             int nofObjects, const FileReadControl& control)
 {
     QString name;
     if (!readString(stream, file, &name))
@@ -280,7 +281,6 @@ Object* TlyCodec::readObject(QDataStream& stream, const QFileDevice& file, int d
         return object.release();
     }
 
-    Scene* scene = Scene::getInstance();
     const unsigned int n = static_cast<unsigned int>(count);
     // Left uninitialised: every byte used is read or written first.
     const std::unique_ptr<uchar[]> block(
@@ -289,13 +289,14 @@ Object* TlyCodec::readObject(QDataStream& stream, const QFileDevice& file, int d
     {
         const int records = static_cast<int>(qMin<unsigned int>(blockRecords, n - done));
         const int bytes = records * recordSize;
-        if (stream.readRawData(reinterpret_cast<char*>(block.get()), bytes) != bytes)
+        if (control.isCancelled() ||
+            stream.readRawData(reinterpret_cast<char*>(block.get()), bytes) != bytes)
         {
             return nullptr;
         }
         for (const uchar* record = block.get(); record < block.get() + bytes; record += recordSize)
         {
-            readRecord(record, descriptor, scene, collection->addSurfel(false));
+            readRecord(record, descriptor, collection->addSurfel(false));
         }
         done += static_cast<unsigned int>(records);
         setObjectProgress(k, nofObjects, done - 1, n);
@@ -303,13 +304,35 @@ Object* TlyCodec::readObject(QDataStream& stream, const QFileDevice& file, int d
     return object.release();
 }
 
-bool TlyCodec::readFromFile(QString fileName, bool add)
+namespace
+{
+
+// A whole scene file, before the scene sees it.
+class TlyReadResult : public FileReadResult
+{
+public:
+    qint32 descriptor = 0;
+    MyGeomkit::cameraPosition camera;
+};
+
+} // namespace
+
+std::nullptr_t TlyCodec::refuse(const QString& fileName, const QString& reason)
+{
+    readReport = tr("Cannot read %1: %2").arg(FileTools::getFileName(fileName), reason);
+    StatusBar::getInstance()->showMessage(readReport, messageTimeout);
+    return nullptr;
+}
+
+std::unique_ptr<FileReadResult> TlyCodec::readFile(const QString& fileName,
+                                                   const FileReadControl& control)
 {
     StatusBar::getInstance()->resetProgress();
+    readReport.clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
     {
-        return fail(tr("Cannot open %1").arg(fileName));
+        return refuse(fileName, file.errorString());
     }
     QDataStream stream(&file);
     prepareStream(stream);
@@ -317,57 +340,66 @@ bool TlyCodec::readFromFile(QString fileName, bool add)
     if (stream.readRawData(fileMagic, sizeof(magic)) != sizeof(magic) ||
         std::memcmp(fileMagic, magic, sizeof(magic)) != 0)
     {
-        return fail(tr("%1 is not a Tessaly scene").arg(fileName));
+        return refuse(fileName, tr("it is not a Tessaly scene"));
     }
-    qint32 descriptor = 0;
-    MyGeomkit::cameraPosition camera;
+    auto result = std::make_unique<TlyReadResult>();
     qint32 nofObjects = 0;
-    stream >> descriptor;
-    readMatrix(stream, camera.scaleTranslationMatrix);
-    readMatrix(stream, camera.rotationMatrix);
+    stream >> result->descriptor;
+    readMatrix(stream, result->camera.scaleTranslationMatrix);
+    readMatrix(stream, result->camera.rotationMatrix);
     stream >> nofObjects;
-    const QString corrupt = tr("%1 is truncated or corrupt").arg(fileName);
+    const QString corrupt = tr("it is truncated or corrupt");
     if (stream.status() != QDataStream::Ok || nofObjects < 0 ||
         nofObjects > getRemaining(file) / minimumObjectBlock)
     {
-        return fail(corrupt);
+        return refuse(fileName, corrupt);
     }
 
-    // Everything is read into objects of our own; the scene sees them only when the whole
-    // file was read.
-    std::vector<std::unique_ptr<Object>> objects;
     for (int k = 0; k < nofObjects; ++k)
     {
-        std::unique_ptr<Object> object(readObject(stream, file, descriptor, k, nofObjects));
+        std::unique_ptr<Object> object(
+            readObject(stream, file, result->descriptor, k, nofObjects, control));
+        if (control.isCancelled())
+        {
+            return nullptr;
+        }
         if (object == nullptr)
         {
-            return fail(corrupt);
+            return refuse(fileName, corrupt);
         }
-        objects.push_back(std::move(object));
+        result->objects.push_back(std::move(object));
         closeObjectProgress(k, nofObjects);
     }
     if (stream.status() != QDataStream::Ok || file.error() != QFileDevice::NoError)
     {
-        return fail(corrupt);
+        return refuse(fileName, corrupt);
     }
-    file.close();
+    return result;
+}
 
+bool TlyCodec::applyRead(std::unique_ptr<FileReadResult> read, bool add)
+{
+    auto* result = dynamic_cast<TlyReadResult*>(read.get());
+    if (result == nullptr)
+    {
+        return false;
+    }
     Scene* scene = Scene::getInstance();
     scene->setAutoDelete(true);
     if (!add)
     {
         scene->reset(true, false);
-        scene->setSurfelPropertyDescriptor(descriptor);
-        scene->setCameraPosition(camera, false);
+        scene->setSurfelPropertyDescriptor(result->descriptor);
+        scene->setCameraPosition(result->camera, false);
     }
     else if (scene->getSurfelPropertyDescriptor() == 0)
     {
-        scene->setSurfelPropertyDescriptor(descriptor);
+        scene->setSurfelPropertyDescriptor(result->descriptor);
     }
-    for (size_t i = 0; i < objects.size(); ++i)
+    for (size_t i = 0; i < result->objects.size(); ++i)
     {
-        const bool last = i + 1 == objects.size();
-        scene->addObject(objects[i].release(), last, last);
+        const bool last = i + 1 == result->objects.size();
+        scene->addObject(result->objects[i].release(), last, last);
     }
     return true;
 }

@@ -16,19 +16,25 @@ class TlyCodec : public FileFormatPluginInterface
 
 public:
     bool isReadable(const char* header) override;
-    // A file that cannot be read whole changes nothing in the scene.
-    bool readFromFile(QString fileName, bool add) override;
+    std::unique_ptr<FileReadResult> readFile(const QString& fileName,
+                                             const FileReadControl& control) override;
+    bool applyRead(std::unique_ptr<FileReadResult> result, bool add) override;
     bool writeToFile(QString fileName, bool activeObjectOnly) override;
     bool holdsSeveralObjects() const override { return true; }
     bool storesCamera() const override { return true; }
     QString getFileFilter() override { return QStringLiteral("Tessaly Scene (*.tly)"); }
     QString getFileSuffix() override { return QStringLiteral("tly"); }
     void customize(QWidget* parent) override;
+    QString getReadReport() const override { return readReport; }
 
 private:
     // Reads one object block into a new object that the caller owns; null when the block is
-    // cut short or its counts do not fit the file.
+    // cut short, its counts do not fit the file, or the read is cancelled.
     Object* readObject(QDataStream& stream, const QFileDevice& file, int descriptor, int k,
-                       int nofObjects);
+                       int nofObjects, const FileReadControl& control);
     bool writeObject(QDataStream& stream, Object* object, int descriptor, int k, int nofObjects);
+    // Shows why the file is not read; null for the caller to return.
+    std::nullptr_t refuse(const QString& fileName, const QString& reason);
+
+    QString readReport;
 };

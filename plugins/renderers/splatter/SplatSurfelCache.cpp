@@ -43,6 +43,10 @@ void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, Wor
         return;
     }
     const int count = static_cast<int>(collection->getNofSurfels());
+    // A stroke changes values only: the list of surfels stays and only their values are read
+    // again, without the walk along a million linked surfels.
+    const bool listKept = cache->membershipRevision == collection->getMembershipRevision() &&
+                          cache->surfels.size() == static_cast<std::size_t>(count);
     const int lanes = SplatSurfelCache::lanes;
     const std::size_t padded = static_cast<std::size_t>((count + lanes - 1) / lanes * lanes);
     cache->surfels.resize(static_cast<std::size_t>(count));
@@ -70,12 +74,16 @@ void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, Wor
     const int ranges = (count + surfelsPerTask - 1) / surfelsPerTask;
     std::vector<RangeShares>& shares = cache->rangeShares;
     shares.resize(static_cast<std::size_t>(ranges));
-    std::atomic<int> walked(0);
+    std::atomic<int> walked(listKept ? count : 0);
     pool->run(ranges + 1,
-              [cache, collection, count, &walked, &shares](int task, int)
+              [cache, collection, count, listKept, &walked, &shares](int task, int)
               {
                   if (task == 0)
                   {
+                      if (listKept)
+                      {
+                          return;
+                      }
                       int i = 0;
                       for (SurfelInterface* surfel = collection->getFirstSurfel();
                            surfel != nullptr && i < count; surfel = collection->getNextSurfel())
@@ -143,4 +151,5 @@ void splatUpdateCache(SplatSurfelCache* cache, SurfelCollection* collection, Wor
         cache->shared[k] = shared;
     }
     cache->revision = collection->getRevision();
+    cache->membershipRevision = collection->getMembershipRevision();
 }

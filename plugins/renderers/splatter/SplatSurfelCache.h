@@ -16,7 +16,8 @@ class SurfelCollection;
 struct SplatSurfelCache
 {
     static constexpr int lanes = 8;
-    quint64 revision = 0; // no collection has it
+    quint64 revision = 0;           // no collection has it
+    quint64 membershipRevision = 0; // of the list of surfels
     int count = 0;
     std::vector<SurfelInterface*> surfels;
     std::vector<float> position[3];

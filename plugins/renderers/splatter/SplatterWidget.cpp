@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "plugins/FrameBufferInterface.h"
 #include "services/Configuration.h"
@@ -66,13 +67,28 @@ void SplatterWidget::drawXor(const std::function<void(QPainter*)>& draw)
     QPainter painter(&scratch);
     draw(&painter);
     painter.end();
-    for (int y = 0; y < scratch.height(); ++y)
+    // The whole layer is walked at every outline a stroke moves, though a figure covers little
+    // of it: blocks of pixels are tested at once and skipped when empty.
+    const int width = scratch.width();
+    const int height = scratch.height();
+    const int block = 16;
+    for (int y = 0; y < height; ++y)
     {
         QRgb* figure = reinterpret_cast<QRgb*>(scratch.scanLine(y));
         QRgb* target = reinterpret_cast<QRgb*>(overlay.scanLine(y));
-        for (int x = 0; x < scratch.width(); ++x)
+        for (int start = 0; start < width; start += block)
         {
-            if (figure[x] != 0)
+            const int end = std::min(width, start + block);
+            QRgb any = 0;
+            for (int x = start; x < end; ++x)
+            {
+                any |= figure[x];
+            }
+            if (any == 0)
+            {
+                continue;
+            }
+            for (int x = start; x < end; ++x)
             {
                 target[x] ^= figure[x];
                 figure[x] = 0;

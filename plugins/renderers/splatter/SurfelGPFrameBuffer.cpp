@@ -7,15 +7,12 @@
 #include "SplatEngine.h"
 #include "model/Scene.h"
 #include "model/SurfelInterface.h"
-#include "services/WorkerPool.h"
 
 namespace
 {
 
 const int listGrowth = 32;
 const int splatInfoGrowth = 1024;
-// Rows whose visible-surfel lists one task empties.
-const int listRowsPerTask = 16;
 // Qt's 32-bit RGB images keep the unused top byte at 0xff.
 const QRgb opaque = 0xff000000u;
 
@@ -54,20 +51,10 @@ void SurfelGPFrameBuffer::emptyLists()
     {
         return;
     }
-    const int rows = size.height();
-    const int width = size.width();
-    WorkerPool::getInstance()->run(
-        (rows + listRowsPerTask - 1) / listRowsPerTask,
-        [this, rows, width](int task, int)
-        {
-            const size_t end = static_cast<size_t>(std::min(rows, (task + 1) * listRowsPerTask)) *
-                               static_cast<size_t>(width);
-            for (size_t i = static_cast<size_t>(task) * listRowsPerTask * width; i < end; ++i)
-            {
-                lists[i].count = 0;
-                lists[i].surfels.reset();
-            }
-        });
+    for (PixelList& list : lists)
+    {
+        empty(list);
+    }
     listsInUse = false;
 }
 
@@ -151,29 +138,33 @@ void SurfelGPFrameBuffer::addVisibleSurfel(int x, int y, SurfelInterface* surfel
 
 void SurfelGPFrameBuffer::appendTo(PixelList& list, SurfelInterface* surfel)
 {
-    if (!list.surfels)
+    if (!list.inUse)
     {
-        list.surfels = std::make_unique<QVector<SurfelInterface*>>(listGrowth);
+        // A new array of the first size, in the memory of the old one: nothing of an earlier
+        // frame stays in it.
+        list.surfels.resize(0);
+        list.surfels.resize(listGrowth);
+        list.inUse = true;
     }
-    else if (list.count == static_cast<unsigned int>(list.surfels->size()))
+    else if (list.count == static_cast<unsigned int>(list.surfels.size()))
     {
-        list.surfels->resize(list.count + listGrowth);
+        list.surfels.resize(list.count + listGrowth);
     }
-    (*list.surfels)[list.count] = surfel;
+    list.surfels[list.count] = surfel;
     ++list.count;
 }
 
 void SurfelGPFrameBuffer::getVisibleSurfels(int x, int y, const QVector<SurfelInterface*>** surfels,
                                             unsigned int* count) const
 {
-    if (!isInside(x, y) || !lists[listIndex(x, y)].surfels)
+    if (!isInside(x, y) || !lists[listIndex(x, y)].inUse)
     {
         *surfels = nullptr;
         *count = 0;
         return;
     }
     const PixelList& list = lists[listIndex(x, y)];
-    *surfels = list.surfels.get();
+    *surfels = &list.surfels;
     *count = list.count;
 }
 
@@ -222,9 +213,7 @@ void SurfelGPFrameBuffer::resetPosition(int x, int y)
     {
         return;
     }
-    PixelList& list = lists[listIndex(x, y)];
-    list.count = 0;
-    list.surfels.reset();
+    empty(lists[listIndex(x, y)]);
 }
 
 bool SurfelGPFrameBuffer::isPixelCovered(int x, int y) const
@@ -316,7 +305,7 @@ QList<SurfelInterface*>* SurfelGPFrameBuffer::getAllVisibleSurfels()
     {
         for (unsigned int i = 0; i < list.count; ++i)
         {
-            scene->setSurfelFlagOn((*list.surfels)[i], SurfelInterface::MARKED, false, false);
+            scene->setSurfelFlagOn(list.surfels[i], SurfelInterface::MARKED, false, false);
         }
     }
     // Lists are stored row by row from the top, the order in which surfels are reported.
@@ -324,7 +313,7 @@ QList<SurfelInterface*>* SurfelGPFrameBuffer::getAllVisibleSurfels()
     {
         for (unsigned int i = 0; i < list.count; ++i)
         {
-            SurfelInterface* surfel = (*list.surfels)[i];
+            SurfelInterface* surfel = list.surfels[i];
             if (!surfel->testFlag(SurfelInterface::MARKED))
             {
                 visible->append(surfel);
@@ -342,7 +331,7 @@ void SurfelGPFrameBuffer::markAllSurfels()
     {
         for (unsigned int i = 0; i < list.count; ++i)
         {
-            scene->setSurfelFlagOn((*list.surfels)[i], SurfelInterface::MARKED, true, false);
+            scene->setSurfelFlagOn(list.surfels[i], SurfelInterface::MARKED, true, false);
         }
     }
 }

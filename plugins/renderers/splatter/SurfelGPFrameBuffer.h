@@ -75,8 +75,7 @@ public:
     const SplatPixel* getSplatPixels() const { return splatPixels; }
     // One row of the picture, for writing a whole row at once.
     QRgb* getImageRow(int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
-    // Empties the visible-surfel lists and the splat information, for a frame drawn from scratch;
-    // the lists on the program's worker threads.
+    // Empties the visible-surfel lists and the splat information, for a frame drawn from scratch.
     void startFrame();
     // Forgets the object of the pixels of image rows [y0, y1], columns [x0, x1]; a frame drawn
     // from scratch does so for every pixel, tile by tile or at once.
@@ -98,23 +97,28 @@ public:
     {
         appendTo(lists[listIndex(x, y)], surfel);
     }
-    void emptyList(int x, int y)
-    {
-        PixelList& list = lists[listIndex(x, y)];
-        list.count = 0;
-        list.surfels.reset();
-    }
+    void emptyList(int x, int y) { empty(lists[listIndex(x, y)]); }
     // The first pixel of the picture, rows top down, bytesPerLine() apart; the image is not
     // shared afterwards, so that threads may write disjoint pixels.
     QRgb* getImagePixels() { return reinterpret_cast<QRgb*>(image.bits()); }
     int getImageStride() const { return static_cast<int>(image.bytesPerLine() / sizeof(QRgb)); }
 
 private:
+    // A pixel's array outlives the frame that made it: a picking frame lists surfels in most
+    // pixels, and allocating and freeing their arrays anew each frame would cost more than
+    // drawing it. A pixel without an array in this frame is one whose array is not in use.
+    // The array's header lies in the pixel, so reading a list waits for memory once.
     struct PixelList
     {
         unsigned int count = 0;
-        std::unique_ptr<QVector<SurfelInterface*>> surfels;
+        bool inUse = false;
+        QVector<SurfelInterface*> surfels;
     };
+    static void empty(PixelList& list)
+    {
+        list.count = 0;
+        list.inUse = false;
+    }
 
     bool isInside(int x, int y) const
     {

@@ -402,3 +402,55 @@ TEST(SurfelCollection, TakenSurfelsGoBackAfterTheGivenSurfel)
     EXPECT_EQ(SurfelCollection::getPreviousSurfel(second), first);
     EXPECT_EQ(SurfelCollection::getCollectionOf(last), &collection);
 }
+
+// Renderers keep the list of surfels while only values change and take it anew otherwise; both
+// revisions must move when they should, or pictures show surfels that are gone.
+TEST(SurfelCollectionRevisions, TheMembershipRevisionMovesWithTheListAndNotWithValues)
+{
+    struct Case
+    {
+        const char* change;
+        bool listChanges;
+        std::function<void(SurfelCollection&)> apply;
+    };
+    const Case cases[] = {
+        {"a setter", false,
+         [](SurfelCollection& c) { c.getFirstSurfel()->setDiffuseColor(qRgb(1, 2, 3)); }},
+        {"values written behind the setters", false,
+         [](SurfelCollection& c) { SurfelCollection::noteSurfelChanged(c.getFirstSurfel()); }},
+        {"an added surfel", true, [](SurfelCollection& c) { c.addSurfel(false); }},
+        {"a removed surfel", true,
+         [](SurfelCollection& c)
+         {
+             QVector<SurfelInterface*> first = {c.getFirstSurfel()};
+             c.removeSurfels(first, 1, false);
+         }},
+        {"a taken and reinserted surfel", true,
+         [](SurfelCollection& c)
+         {
+             SurfelInterface* first = c.getFirstSurfel();
+             c.takeSurfel(first);
+             c.insertSurfel(first, nullptr, false);
+         }},
+        {"a conversion", true,
+         [](SurfelCollection& c) { c.setPropertyDescriptor(Surfel1::PROPERTY_DESCRIPTOR); }},
+        {"a merge", true,
+         [](SurfelCollection& c)
+         {
+             SurfelCollection other;
+             fill(other, 2);
+             c.merge(&other, false);
+         }},
+    };
+    for (const Case& test : cases)
+    {
+        SurfelCollection collection;
+        fill(collection, 4);
+        const quint64 revision = collection.getRevision();
+        const quint64 membership = collection.getMembershipRevision();
+        test.apply(collection);
+        EXPECT_NE(collection.getRevision(), revision) << test.change;
+        EXPECT_EQ(collection.getMembershipRevision() != membership, test.listChanges)
+            << test.change;
+    }
+}

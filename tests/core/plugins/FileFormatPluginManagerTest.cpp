@@ -149,6 +149,23 @@ TEST_F(FormatDirectory, LooksFiltersUpExactlyAndDeletesTheObjectItHandedOutBefor
     }
 }
 
+TEST_F(FormatDirectory, MadeObjectsBelongToTheCallerAndOutliveTheManagersOwn)
+{
+    const QString path = add("FormatFirst");
+    ASSERT_TRUE(manager->initialize(dir.path()));
+    EXPECT_EQ(manager->createFileFormatPlugin(fixtureFilter + " "), nullptr);
+    std::unique_ptr<FileFormatPluginInterface> own = manager->createFileFormatPlugin(fixtureFilter);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getFileFilter(), fixtureFilter);
+    // Lookups and probes replace the manager's object only.
+    ASSERT_NE(manager->getFileFormatPlugin(fixtureFilter), own.get());
+    EXPECT_EQ(manager->probe(header("none").constData()), nullptr);
+    EXPECT_EQ(live(path), 1);
+    EXPECT_EQ(own->getFileSuffix(), "first");
+    own.reset();
+    EXPECT_EQ(live(path), 0);
+}
+
 TEST_F(FormatDirectory, ProbesTheFormatsInFilterOrder)
 {
     const QString first = add("FormatFirst");

@@ -2,6 +2,7 @@
 
 #include "FileSizeLimit.h"
 #include "SceneFileTest.h"
+#include "ThreadedRead.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1167,4 +1168,19 @@ TEST_F(PnxFile, TheDialogShowsTheOptionsAndGivesThemBackHoweverItCloses)
         });
     codec.customize(nullptr);
     EXPECT_EQ(codec.getNormalCompression(), PnxCodec::CUBE_MAP_32);
+}
+
+TEST_F(PnxFile, ReadsOnAWorkerThreadAsInOneCallAndLeavesNoTraceWhenCancelled)
+{
+    scene->addObject(makeObject("a", BaseSurfel::PROPERTY_DESCRIPTOR, 0, 30000), true, false);
+    scene->addObject(makeObject("b", BaseSurfel::PROPERTY_DESCRIPTOR, 1, 30000), true, false);
+    const QString file = path("large.pnx");
+    ASSERT_TRUE(codec.writeToFile(file, false));
+    for (const bool add : {false, true})
+    {
+        SCOPED_TRACE(add);
+        freshScene();
+        scene->addObject(makeObject("old", BaseSurfel::PROPERTY_DESCRIPTOR, 5, 3), true, false);
+        expectThreadedReadsLikeOneCall(codec, file, add);
+    }
 }

@@ -2,10 +2,13 @@
 
 #include "AssimpLeaks.h"
 #include "FileSizeLimit.h"
+#include "ModalDialogs.h"
 #include "SceneFileTest.h"
+#include "ThreadedRead.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLocale>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -17,10 +20,12 @@
 #include <open3d/io/PointCloudIO.h>
 #include <random>
 
+#include "ParallelFor.h"
 #include "ScanCodec.h"
 #include "ScanFiles.h"
 #include "ScanOptions.h"
 #include "ScanOptionsDialog.h"
+#include "ScanProgress.h"
 #include "ScanShapes.h"
 #include "StatusBar.h"
 #include "Surfel1.h"
@@ -931,6 +936,71 @@ TEST_F(ScanCodecTest, SavingAsksNothing)
     EXPECT_FALSE(asked);
 }
 
+// Opening a mesh asks how densely to sample it; points open without a question, and a cancel
+// leaves the density as it was and the file unread.
+TEST_F(ScanCodecTest, AMeshAsksForItsDensityBeforeItIsReadAndPointsOpenWithoutAQuestion)
+{
+    struct Case
+    {
+        const char* fileName;
+        QByteArray content;
+        bool mesh;
+    };
+    const Case cases[] = {
+        {"points.xyz", "0 0 0\n1 0 0\n0 1 0\n", false},
+        {"points.ply",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 0\nproperty list uchar int vertex_indices\n"
+         "end_header\n0 0 0\n1 0 0\n0 1 0\n",
+         false},
+        {"tetrahedron.ply", ScanFiles::tetrahedronPly(), true},
+        {"cube.off", ScanFiles::cubeOff(), true},
+        {"cube.obj", ScanFiles::cubeObj(), true},
+        // The content decides: an OFF mesh named as points is still sampled.
+        {"cube.xyz", ScanFiles::cubeOff(), true},
+    };
+    for (const Case& c : cases)
+    {
+        ScanOptions::setMeshSurfels(ScanOptions::defaultMeshSurfels);
+        writeBytes(path(c.fileName), c.content);
+        {
+            ModalDialogs dialogs;
+            QString said;
+            if (c.mesh)
+            {
+                dialogs.answer<ScanOptionsDialog>(
+                    [&said](ScanOptionsDialog* dialog)
+                    {
+                        said = dialog->findChild<QLabel*>("meshName")->text();
+                        dialog->getMeshSurfelsBox()->setValue(3000);
+                        dialog->accept();
+                    });
+            }
+            EXPECT_TRUE(codec.askReadOptions(nullptr, path(c.fileName))) << c.fileName;
+            EXPECT_EQ(ScanOptions::getMeshSurfels(),
+                      c.mesh ? 3000 : ScanOptions::defaultMeshSurfels)
+                << c.fileName;
+            if (c.mesh)
+            {
+                EXPECT_TRUE(said.startsWith(QString::fromLatin1(c.fileName))) << c.fileName;
+            }
+        }
+        if (c.mesh)
+        {
+            ModalDialogs dialogs;
+            dialogs.answer<ScanOptionsDialog>(
+                [](ScanOptionsDialog* dialog)
+                {
+                    dialog->getMeshSurfelsBox()->setValue(9000);
+                    dialog->reject();
+                });
+            EXPECT_FALSE(codec.askReadOptions(nullptr, path(c.fileName))) << c.fileName;
+            EXPECT_EQ(ScanOptions::getMeshSurfels(), 3000) << c.fileName;
+        }
+    }
+    ScanOptions::setMeshSurfels(ScanOptions::defaultMeshSurfels);
+}
+
 // A caller without a window sets the density of sampled meshes as an option.
 TEST_F(ScanCodecTest, TheSampleCountIsAnOption)
 {
@@ -1051,3 +1121,60 @@ TEST_F(ScanCodecTest, RecognisesFilesByAWindowOfTheirStartTheirSizeAndTheirName)
     }
 }
 } // namespace
+
+TEST_F(ScanCodecTest, ReadsOnAWorkerThreadAsInOneCallAndLeavesNoTraceWhenCancelled)
+{
+    // Without normals, so that the read also estimates and orients them on all cores.
+    const QString file = path("sphere.xyz");
+    writeBytes(file, xyzText(sampleSphere(20000, 3.5f, Vector3D(40.5f, -7.25f, 12.0f))));
+    for (const bool add : {false, true})
+    {
+        SCOPED_TRACE(add);
+        scene->reset(false, false);
+        addMine();
+        expectThreadedReadsLikeOneCall(codec, file, add);
+    }
+}
+
+TEST_F(ScanCodecTest, AReadOnAWorkerThreadAndParallelLoopsHereDoNotDisturbEachOther)
+{
+    const QString file = path("sphere.xyz");
+    writeBytes(file, xyzText(sampleSphere(20000, 3.5f, Vector3D(40.5f, -7.25f, 12.0f))));
+    ASSERT_TRUE(codec.readFromFile(file, false));
+    const SceneContent alone = SceneContent::take();
+
+    const FileReadControl control;
+    std::unique_ptr<FileReadResult> result;
+    std::atomic<bool> done(false);
+    QThread* here = QThread::currentThread();
+    std::thread worker(
+        [&]
+        {
+            result = codec.readFile(file, control);
+            if (result != nullptr)
+            {
+                result->moveToThread(here);
+            }
+            done.store(true);
+        });
+    // Meanwhile this thread runs loops of its own over all cores, as a frame does.
+    int rounds = 0;
+    bool right = true;
+    while (!done.load() || rounds == 0)
+    {
+        std::vector<std::size_t> values(50000, 0);
+        parallelFor(
+            values.size(), [&values](std::size_t i) { values[i] = i * i; },
+            ScanProgress(QString(), 0, 1));
+        for (std::size_t i = 0; i < values.size(); ++i)
+        {
+            right = right && values[i] == i * i;
+        }
+        ++rounds;
+    }
+    worker.join();
+    EXPECT_TRUE(right);
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(codec.applyRead(std::move(result), false));
+    EXPECT_TRUE(SceneContent::take().hasSameValues(alone));
+}

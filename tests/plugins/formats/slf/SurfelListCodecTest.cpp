@@ -2,6 +2,7 @@
 
 #include "FileSizeLimit.h"
 #include "SceneFileTest.h"
+#include "ThreadedRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -415,4 +416,18 @@ TEST_F(SurfelListFile, WritingWithoutAnObjectFails)
 {
     EXPECT_FALSE(codec.writeToFile(path("empty.slf"), false));
     EXPECT_FALSE(QFile::exists(path("empty.slf")));
+}
+
+TEST_F(SurfelListFile, ReadsOnAWorkerThreadAsInOneCallAndLeavesNoTraceWhenCancelled)
+{
+    scene->addObject(makeObject("large", Surfel1::PROPERTY_DESCRIPTOR, 40000), true, false);
+    const QString file = path("large.slf");
+    ASSERT_TRUE(codec.writeToFile(file, false));
+    for (const bool add : {false, true})
+    {
+        SCOPED_TRACE(add);
+        scene->reset(false, false);
+        scene->addObject(makeObject("old", Surfel1::PROPERTY_DESCRIPTOR, 3), true, false);
+        expectThreadedReadsLikeOneCall(codec, file, add);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "FileSizeLimit.h"
 #include "SceneFileTest.h"
+#include "ThreadedRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -466,4 +467,20 @@ TEST_F(TlyFile, WritingIntoAMissingDirectoryFails)
     EXPECT_FALSE(codec.writeToFile(path("no/such/dir/scene.tly"), false));
     EXPECT_TRUE(StatusBar::getInstance()->getMessage().endsWith(
         "scene.tly: " + QString::fromLocal8Bit(std::strerror(ENOENT))));
+}
+
+TEST_F(TlyFile, ReadsOnAWorkerThreadAsInOneCallAndLeavesNoTraceWhenCancelled)
+{
+    scene->addObject(makeObject("a", Surfel1::PROPERTY_DESCRIPTOR, 0, 20000), true, false);
+    scene->addObject(makeObject("b", Surfel1::PROPERTY_DESCRIPTOR, 1, 20000), true, false);
+    scene->setCameraPosition(makeCamera(), false);
+    const QString file = path("large.tly");
+    ASSERT_TRUE(codec.writeToFile(file, false));
+    for (const bool add : {false, true})
+    {
+        SCOPED_TRACE(add);
+        scene->reset(false, false);
+        scene->addObject(makeObject("old", ElSurfel::PROPERTY_DESCRIPTOR, 7, 3), true, false);
+        expectThreadedReadsLikeOneCall(codec, file, add);
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -117,6 +118,22 @@ TEST(FrameBufferLists, GrowBeyondTheirFirstBlockAndIgnorePixelsOutside)
     }
     rig.frameBuffer.resetPosition(3, 4);
     EXPECT_TRUE(visibleSurfels(rig.frameBuffer, 3, 4).isEmpty());
+    rig.frameBuffer.getVisibleSurfels(3, 4, &list, &count);
+    EXPECT_EQ(list, nullptr);
+
+    // An emptied pixel starts a new first block, with nothing of the old list in it.
+    rig.frameBuffer.addVisibleSurfel(3, 4, surfels[69]);
+    rig.frameBuffer.getVisibleSurfels(3, 4, &list, &count);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->size(), 32);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(visibleSurfels(rig.frameBuffer, 3, 4), QVector<SurfelInterface*>{surfels[69]});
+    EXPECT_EQ(std::count(list->begin(), list->end(), nullptr), 31);
+    // So does every pixel of a new frame.
+    rig.frameBuffer.startFrame();
+    rig.frameBuffer.getVisibleSurfels(3, 4, &list, &count);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST(FrameBufferValidity, InvalidatingAValidBufferEmptiesItsListsOnce)
