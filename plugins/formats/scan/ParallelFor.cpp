@@ -2,59 +2,43 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <future>
-#include <thread>
-#include <vector>
 
 #include "ScanProgress.h"
+#include "services/WorkerPool.h"
 
 void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body,
                  const ScanProgress& progress)
 {
     const std::size_t block = 4096;
-    std::atomic<std::size_t> next(0);
+    const std::size_t blocks = (count + block - 1) / block;
     std::atomic<std::size_t> done(0);
-    // Asked on the calling thread, seen once per block on every thread; the loop then hands out
-    // no more blocks.
+    // Asked on the calling thread after each of its blocks, seen before every block; the blocks
+    // not yet begun are then left out.
     std::atomic<bool> cancelled(false);
-    const auto work = [&](bool calling)
-    {
-        for (std::size_t begin = next.fetch_add(block); begin < count && !cancelled.load();
-             begin = next.fetch_add(block))
+    WorkerPool::getInstance()->run(
+        static_cast<int>(blocks),
+        [&](int task, int thread)
         {
+            if (cancelled.load(std::memory_order_relaxed))
+            {
+                return;
+            }
+            const std::size_t begin = static_cast<std::size_t>(task) * block;
             const std::size_t end = std::min(count, begin + block);
             for (std::size_t i = begin; i < end; ++i)
             {
                 body(i);
             }
-            done.fetch_add(end - begin);
-            if (calling && progress.isCancelled())
+            const std::size_t finished = done.fetch_add(end - begin) + (end - begin);
+            // Thread 0 is the calling one, which shows the progress and asks about a cancel.
+            if (thread == 0)
             {
-                cancelled.store(true);
+                progress.set(static_cast<double>(finished) / static_cast<double>(count));
+                if (progress.isCancelled())
+                {
+                    cancelled.store(true, std::memory_order_relaxed);
+                }
             }
-        }
-    };
-    const unsigned int threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::future<void>> workers;
-    for (unsigned int t = 1; t < threads && t * block < count; ++t)
-    {
-        workers.push_back(std::async(std::launch::async, work, false));
-    }
-    if (workers.empty())
-    {
-        work(true);
-    }
-    for (std::future<void>& worker : workers)
-    {
-        while (worker.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-        {
-            progress.set(static_cast<double>(done.load()) / static_cast<double>(count));
-            if (progress.isCancelled())
-            {
-                cancelled.store(true);
-            }
-        }
-    }
+        });
     progress.set(1.0);
 }
