@@ -49,7 +49,7 @@ void SurfelCollection::noteChanged()
 
 void SurfelCollection::noteValuesChanged()
 {
-    revision = ++lastRevision;
+    forgetChangedSurfels();
 }
 
 quint64 SurfelCollection::getRevision() const

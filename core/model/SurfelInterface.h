@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <vector>
 
 #include "MyGeomkit.h"
 #include "Vector3D.h"
@@ -12,16 +14,61 @@ class SurfelCollection;
 class SurfelInterface;
 
 // What a surfel reaches of the collection that holds it: a count of changes to its surfels'
-// values. The setters of every surfel class bump it, so that copies of the values (a
-// renderer's) notice a change however it was made.
+// values, and a log of the surfels the latest changes were made to. The setters of every surfel
+// class bump the count, so that copies of the values (a renderer's) notice a change however it
+// was made, and log the surfel, so that a copy can read just those again.
 class SurfelValueChanges
 {
 public:
     quint64 getValueChanges() const { return valueChanges; }
+    // The surfels whose values their setters changed after change number since, in the order of
+    // the changes (a surfel comes once a change); false when the log no longer holds them all.
+    bool getChangedSurfels(quint64 since, const SurfelInterface* const*& begin,
+                           const SurfelInterface* const*& end) const
+    {
+        if (since < logStart || since > valueChanges)
+        {
+            return false;
+        }
+        begin = log.data() + (since - logStart);
+        end = log.data() + log.size();
+        return true;
+    }
+
+protected:
+    // Values changed behind the setters: a change that the log cannot name.
+    void forgetChangedSurfels()
+    {
+        ++valueChanges;
+        startLog();
+    }
 
 private:
     friend class SurfelInterface;
+    // The log is kept short; a copy further behind reads all values again.
+    static constexpr std::size_t longestLog = 1u << 16;
+    void noteValueChanged(const SurfelInterface* surfel)
+    {
+        ++valueChanges;
+        if (log.size() < longestLog)
+        {
+            log.push_back(surfel);
+        }
+        else
+        {
+            startLog();
+        }
+    }
+    void startLog()
+    {
+        log.clear();
+        logStart = valueChanges;
+    }
+
     quint64 valueChanges = 0;
+    // The log holds the changes after number logStart, up to valueChanges.
+    quint64 logStart = 0;
+    std::vector<const SurfelInterface*> log;
 };
 
 // The abstract surfel. Every part of the program handles surfels through this class only; the
@@ -116,7 +163,7 @@ protected:
     {
         if (collection != nullptr)
         {
-            ++collection->valueChanges;
+            collection->noteValueChanged(this);
         }
     }
     SurfelInterface(const SurfelInterface&) = delete;

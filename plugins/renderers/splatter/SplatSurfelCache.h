@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "SplatRasterizer.h"
@@ -43,6 +44,12 @@ struct SplatSurfelCache
         bool same[nofShareable];
     };
     std::vector<RangeShares> rangeShares;
+    // The collection's count of value changes when it was read, and its surfels by address with
+    // their index (for the membership revision given), so that after a few changes only the
+    // changed surfels are read again.
+    quint64 valueChanges = 0;
+    quint64 addressesMembership = 0;
+    std::vector<std::pair<const SurfelInterface*, int>> byAddress;
     unsigned long long lastUse = 0; // the frame that last drew it
 };
 

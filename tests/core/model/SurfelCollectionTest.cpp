@@ -454,3 +454,52 @@ TEST(SurfelCollectionRevisions, TheMembershipRevisionMovesWithTheListAndNotWithV
             << test.change;
     }
 }
+
+// Renderers read again only the surfels the log names; a change the log cannot name must make
+// it refuse, or a picture keeps an old value.
+TEST(SurfelCollectionRevisions, TheLogNamesTheChangedSurfelsOrRefuses)
+{
+    SurfelCollection collection;
+    fill(collection, 4);
+    SurfelInterface* first = collection.getFirstSurfel();
+    SurfelInterface* second = collection.getNextSurfel();
+    auto changedSince = [&collection](quint64 since, bool* named)
+    {
+        const SurfelInterface* const* begin = nullptr;
+        const SurfelInterface* const* end = nullptr;
+        *named = collection.getChangedSurfels(since, begin, end);
+        return *named ? std::vector<const SurfelInterface*>(begin, end)
+                      : std::vector<const SurfelInterface*>();
+    };
+    bool named = false;
+    const quint64 start = collection.getValueChanges();
+    first->setRadius(2.0f);
+    second->setDiffuseColor(qRgb(1, 2, 3));
+    first->setFlagOn(SurfelInterface::SELECTED, true);
+    const quint64 afterThree = collection.getValueChanges();
+    EXPECT_EQ(changedSince(start, &named),
+              (std::vector<const SurfelInterface*>{first, second, first}));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(changedSince(start + 2, &named), (std::vector<const SurfelInterface*>{first}));
+    EXPECT_TRUE(changedSince(afterThree, &named).empty());
+    EXPECT_TRUE(named);
+
+    // Values written behind the setters: no surfel can be named for them.
+    SurfelCollection::noteSurfelChanged(second);
+    changedSince(afterThree, &named);
+    EXPECT_FALSE(named);
+    const quint64 afterForget = collection.getValueChanges();
+    second->setRadius(3.0f);
+    EXPECT_EQ(changedSince(afterForget, &named), (std::vector<const SurfelInterface*>{second}));
+
+    // A log that grew too long starts anew; a reader from before it reads everything.
+    for (int i = 0; i < (1 << 16) + 1; ++i)
+    {
+        first->setRadius(static_cast<float>(i));
+    }
+    changedSince(afterForget, &named);
+    EXPECT_FALSE(named);
+    const quint64 now = collection.getValueChanges();
+    second->setRadius(1.0f);
+    EXPECT_EQ(changedSince(now, &named), (std::vector<const SurfelInterface*>{second}));
+}
