@@ -320,25 +320,9 @@ bool PnxCodec::applyRead(std::unique_ptr<FileReadResult> read, bool add)
     {
         return false;
     }
-    Scene* scene = Scene::getInstance();
-    scene->setAutoDelete(true);
-    if (!add)
-    {
-        scene->reset(true, false);
-        scene->setSurfelPropertyDescriptor(result->descriptor);
-        scene->setCameraPosition(
-            result->hasCamera ? result->camera : Configuration::getInstance()->getHomePosition(),
-            false);
-    }
-    else if (scene->getSurfelPropertyDescriptor() == 0)
-    {
-        scene->setSurfelPropertyDescriptor(result->descriptor);
-    }
-    for (size_t i = 0; i < result->objects.size(); ++i)
-    {
-        const bool last = i + 1 == result->objects.size();
-        scene->addObject(result->objects[i].release(), last, last);
-    }
+    result->putIntoScene(add, result->descriptor,
+                         result->hasCamera ? result->camera
+                                           : Configuration::getInstance()->getHomePosition());
     // Only now: the scene drops the 3D markers whenever the active object changes.
     if (result->markers.object != nullptr)
     {

@@ -384,23 +384,7 @@ bool TlyCodec::applyRead(std::unique_ptr<FileReadResult> read, bool add)
     {
         return false;
     }
-    Scene* scene = Scene::getInstance();
-    scene->setAutoDelete(true);
-    if (!add)
-    {
-        scene->reset(true, false);
-        scene->setSurfelPropertyDescriptor(result->descriptor);
-        scene->setCameraPosition(result->camera, false);
-    }
-    else if (scene->getSurfelPropertyDescriptor() == 0)
-    {
-        scene->setSurfelPropertyDescriptor(result->descriptor);
-    }
-    for (size_t i = 0; i < result->objects.size(); ++i)
-    {
-        const bool last = i + 1 == result->objects.size();
-        scene->addObject(result->objects[i].release(), last, last);
-    }
+    result->putIntoScene(add, result->descriptor, result->camera);
     return true;
 }
 
