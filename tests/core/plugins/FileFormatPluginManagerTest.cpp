@@ -6,7 +6,9 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <cstring>
+#include <optional>
 
+#include "DebugLines.h"
 #include "SplashScreen.h"
 #include "plugins/FileFormatPluginInterface.h"
 #include "plugins/FileFormatPluginManager.h"
@@ -19,12 +21,7 @@ namespace
 const QString fixtureFilter = QStringLiteral("Fixture Format (*.fix)");
 const QString otherFilter = QStringLiteral("Another Format (*.oth)");
 
-QStringList debugMessages;
-
-void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    debugMessages.append(message);
-}
+QStringList& debugMessages = DebugLines::lines();
 
 // A directory of copies of fixture libraries, as the program would find them.
 class FormatDirectory : public ::testing::Test
@@ -33,10 +30,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        debugMessages.clear();
-        previousHandler = qInstallMessageHandler(recordMessage);
         // The skipped files are reported as debug lines of their category.
-        QLoggingCategory::setFilterRules(QStringLiteral("tessaly.plugins.debug=true"));
+        debugLines.emplace(QStringLiteral("tessaly.plugins.debug=true"));
         manager = FileFormatPluginManager::getInstance();
     }
 
@@ -44,8 +39,7 @@ protected:
     {
         FileFormatPluginManager::destroyInstance();
         Configuration::destroyInstance();
-        qInstallMessageHandler(previousHandler);
-        QLoggingCategory::setFilterRules(QString());
+        debugLines.reset();
     }
 
     QString add(const char* fixture, const QString& as = QString())
@@ -80,7 +74,7 @@ protected:
 
     QTemporaryDir dir;
     FileFormatPluginManager* manager = nullptr;
-    QtMessageHandler previousHandler = nullptr;
+    std::optional<DebugLines> debugLines;
 };
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <memory>
+#include <optional>
 
+#include "DebugLines.h"
 #include "StatusBar.h"
 #include "model/EditHistory.h"
 #include "model/Object.h"
@@ -24,12 +26,7 @@
 namespace
 {
 
-QStringList debugMessages;
-
-void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    debugMessages.append(message);
-}
+QStringList& debugMessages = DebugLines::lines();
 
 // A plug-in directory of copies of fixture libraries, and a menu bar for the menu.
 class PluginManagerTest : public ::testing::Test
@@ -38,9 +35,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        debugMessages.clear();
-        previousHandler = qInstallMessageHandler(recordMessage);
-        QLoggingCategory::setFilterRules(QStringLiteral("tessaly.plugins.debug=true"));
+        debugLines.emplace(QStringLiteral("tessaly.plugins.debug=true"));
         manager = PluginManager::getInstance();
     }
 
@@ -53,8 +48,7 @@ protected:
         Scene::destroyInstance();
         Configuration::destroyInstance();
         StatusBar::destroyInstance();
-        qInstallMessageHandler(previousHandler);
-        QLoggingCategory::setFilterRules(QString());
+        debugLines.reset();
     }
 
     // Copies a fixture library into the directory, or a sub-directory of it, under a name.
@@ -143,7 +137,7 @@ protected:
     std::unique_ptr<QMenuBar> bar = std::make_unique<QMenuBar>();
     PluginManager* manager = nullptr;
     QAction* menuAction = nullptr;
-    QtMessageHandler previousHandler = nullptr;
+    std::optional<DebugLines> debugLines;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "DebugLines.h"
 #include "SplashScreen.h"
 #include "ToolFixture.h"
 #include "model/Scene.h"
@@ -23,31 +24,13 @@
 namespace
 {
 
-QStringList debugMessages;
-
-void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    debugMessages.append(message);
-}
+QStringList& debugMessages = DebugLines::lines();
 
 // The manager's debug lines, which are off unless asked for.
-class ToolMessages
+class ToolMessages : public DebugLines
 {
 public:
-    ToolMessages()
-    {
-        debugMessages.clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("tessaly.tools.debug=true"));
-        previous = qInstallMessageHandler(recordMessage);
-    }
-    ~ToolMessages()
-    {
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-
-private:
-    QtMessageHandler previous = nullptr;
+    ToolMessages() : DebugLines(QStringLiteral("tessaly.tools.debug=true")) {}
 };
 
 QStringList calls(const QObject* tool)
