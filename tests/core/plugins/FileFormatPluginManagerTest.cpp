@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <cstring>
 #include <optional>

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolBar>
